@@ -1,0 +1,120 @@
+#include "log_table_model.h"
+
+#include <QColor>
+
+#include <array>
+
+#include "tracklog/value_text.h"
+
+namespace corvane {
+
+namespace {
+
+struct Column {
+    Field field;
+    int width;
+    bool hidden;
+};
+
+constexpr std::array<Column, kFieldCount> kColumns = {{
+    {Field::GpsDateTime, 120, false},
+    {Field::Longitude, 100, false},
+    {Field::EW, 0, false},
+    {Field::Latitude, 100, false},
+    {Field::NS, 0, false},
+    {Field::Altitude, 60, false},
+    {Field::Speed, 0, false},
+    {Field::Path, 200, false},
+    {Field::FileName, 100, false},
+    {Field::Reserved, 0, true},
+    {Field::Mode, 0, true},
+    {Field::JourneyIndex, 0, true},
+}};
+
+bool holdsPhoto(const TrackPoint& fix) {
+    const std::string_view name = fix.fileName.view();
+    return name.find_first_not_of(" \t\r\n") != std::string_view::npos;
+}
+
+}  // namespace
+
+LogTableModel::LogTableModel(LogStore& store, QObject* parent)
+    : QAbstractTableModel(parent), store_(store) {
+    store_.setListener(this);
+}
+
+LogTableModel::~LogTableModel() { store_.setListener(nullptr); }
+
+Field LogTableModel::columnField(int column) { return kColumns.at(static_cast<std::size_t>(column)).field; }
+
+int LogTableModel::columnOf(Field field) {
+    for (std::size_t i = 0; i < kColumns.size(); ++i) {
+        if (kColumns[i].field == field) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+int LogTableModel::defaultColumnWidth(int column) {
+    return kColumns.at(static_cast<std::size_t>(column)).width;
+}
+
+bool LogTableModel::columnHidden(int column) {
+    return kColumns.at(static_cast<std::size_t>(column)).hidden;
+}
+
+int LogTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() || !store_.isOpen() ? 0 : static_cast<int>(store_.recordCount());
+}
+
+int LogTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kFieldCount;
+}
+
+QVariant LogTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || static_cast<std::size_t>(index.row()) >= store_.recordCount()) {
+        return {};
+    }
+    const TrackPoint& fix = store_.viewFix(static_cast<std::size_t>(index.row()));
+    switch (role) {
+        case Qt::DisplayRole:
+            return QString::fromStdString(fieldText(fix, columnField(index.column())));
+        case Qt::BackgroundRole:
+            // Fixes that hold a photo stand out in fuchsia.
+            return holdsPhoto(fix) ? QVariant(QColor(255, 0, 255)) : QVariant();
+        default: return {};
+    }
+}
+
+QVariant LogTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole) {
+        return {};
+    }
+    if (orientation == Qt::Vertical) {
+        return section + 1;
+    }
+    const Field field = columnField(section);
+    return field == Field::GpsDateTime ? QStringLiteral("DATETIME")
+                                       : QString::fromLatin1(fieldName(field).data(),
+                                                             static_cast<int>(fieldName(field).size()));
+}
+
+void LogTableModel::viewReset() {
+    beginResetModel();
+    endResetModel();
+}
+
+void LogTableModel::fixesChanged() {
+    if (rowCount() > 0) {
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    }
+}
+
+void LogTableModel::cursorMoved(std::size_t row) {
+    if (row < store_.recordCount()) {
+        emit cursorRowChanged(static_cast<int>(row));
+    }
+}
+
+}  // namespace corvane

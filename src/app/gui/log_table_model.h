@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QAbstractTableModel>
+
+#include "tracklog/log_store.h"
+
+namespace corvane {
+
+// The grid's model: one row per fix of the store's view, computed on demand, so a log of a million
+// fixes costs the grid nothing until rows are painted. Columns follow the grid's order; the last
+// three (RESERVED, MODE, JOURNEY_INDEX) are meant to be hidden by the view.
+class LogTableModel : public QAbstractTableModel, private LogStoreListener {
+    Q_OBJECT
+
+public:
+    explicit LogTableModel(LogStore& store, QObject* parent = nullptr);
+    ~LogTableModel() override;
+
+    static Field columnField(int column);
+    static int columnOf(Field field);
+    static int defaultColumnWidth(int column);  // 0 when the column takes the grid's default
+    static bool columnHidden(int column);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+signals:
+    // The store's cursor moved while its display was not suspended.
+    void cursorRowChanged(int row);
+
+private:
+    void viewReset() override;
+    void fixesChanged() override;
+    void cursorMoved(std::size_t row) override;
+
+    LogStore& store_;
+};
+
+}  // namespace corvane

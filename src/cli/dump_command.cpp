@@ -1,0 +1,26 @@
+#include <ostream>
+
+#include "cli_command.h"
+#include "tracklog/log_store.h"
+#include "tracklog/nav_line.h"
+
+namespace corvane::cli {
+
+// Prints the view of FILE, all fixes in time order, one log line each.
+int runDump(const Arguments& args, std::ostream& out) {
+    if (args.size() != 1) {
+        throw UsageError("dump takes one file");
+    }
+    LogStore store;
+    store.load(args[0]);
+    std::string line;
+    for (std::size_t row = 0; row < store.recordCount(); ++row) {
+        line.clear();
+        appendNavLine(line, store.viewFix(row));
+        line.push_back('\n');
+        out << line;
+    }
+    return 0;
+}
+
+}  // namespace corvane::cli

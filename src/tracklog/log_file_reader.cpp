@@ -1,0 +1,344 @@
+#include "tracklog/log_file_reader.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+
+#include "tracklog/text_encoding.h"
+#include "tracklog/value_text.h"
+
+namespace corvane {
+
+namespace {
+
+using ReadBlock = std::function<std::size_t(char* into, std::size_t capacity)>;
+
+// Cuts a byte stream into lines: CR LF, a lone LF and a lone CR each end a line, and a NUL byte
+// ends the text. Reads in blocks, so a file of any size needs only a small buffer.
+class LineSource {
+public:
+    explicit LineSource(ReadBlock read) : read_(std::move(read)), buffer_(kBlockSize) {}
+
+    bool next(std::string_view& line) {
+        while (!done_) {
+            std::size_t i = scanFrom_;
+            while (i < end_ && buffer_[i] != '\n' && buffer_[i] != '\r' && buffer_[i] != '\0') {
+                ++i;
+            }
+            if (i < end_) {
+                const char terminator = buffer_[i];
+                if (terminator != '\r' || i + 1 < end_ || eof_) {
+                    line = std::string_view(buffer_.data() + pos_, i - pos_);
+                    if (terminator == '\0') {
+                        done_ = true;
+                    } else {
+                        const bool crlf = terminator == '\r' && i + 1 < end_ && buffer_[i + 1] == '\n';
+                        pos_ = scanFrom_ = i + (crlf ? 2 : 1);
+                    }
+                    return true;
+                }
+            } else if (eof_) {
+                done_ = true;
+                if (pos_ < end_) {
+                    line = std::string_view(buffer_.data() + pos_, end_ - pos_);
+                    return true;
+                }
+                return false;
+            }
+            scanFrom_ = i;
+            refill();
+        }
+        return false;
+    }
+
+private:
+    static constexpr std::size_t kBlockSize = 1 << 20;
+
+    void refill() {
+        std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
+        end_ -= pos_;
+        scanFrom_ -= pos_;
+        pos_ = 0;
+        if (end_ == buffer_.size()) {
+            // One line longer than the buffer (a ">>" line may be): make room.
+            buffer_.resize(buffer_.size() * 2);
+        }
+        const std::size_t count = read_(buffer_.data() + end_, buffer_.size() - end_);
+        end_ += count;
+        eof_ = count == 0;
+    }
+
+    ReadBlock read_;
+    std::vector<char> buffer_;
+    std::size_t pos_ = 0;
+    std::size_t scanFrom_ = 0;
+    std::size_t end_ = 0;
+    bool eof_ = false;
+    bool done_ = false;
+};
+
+enum class Encoding { Utf8, Windows1252 };
+
+std::string_view trimBlanks(std::string_view text) {
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && isBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+std::string errorExcerpt(std::string_view line) { return std::string(utf8Prefix(line, 40)); }
+
+struct TooManyColumns {};
+
+// Splits a line at the commas outside quoted stretches; keeps the first kFieldCount columns.
+// Returns the number of columns kept.
+int splitColumns(std::string_view line, std::string_view (&columns)[kFieldCount]) {
+    int count = 0;
+    std::size_t commas = 0;
+    std::size_t start = 0;
+    bool quoted = false;
+    const bool anyQuote = line.find('"') != std::string_view::npos;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (anyQuote && c == '"') {
+            if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
+                ++i;
+            } else {
+                quoted = !quoted;
+            }
+        } else if (c == ',' && !quoted) {
+            if (count < kFieldCount) {
+                columns[count++] = line.substr(start, i - start);
+            }
+            if (++commas >= kMaxLogColumns) {
+                throw TooManyColumns{};
+            }
+            start = i + 1;
+        }
+    }
+    if (count < kFieldCount) {
+        columns[count++] = line.substr(start);
+    }
+    return count;
+}
+
+std::string unquoteText(std::string_view text) {
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
+        text = text.substr(1, text.size() - 2);
+        std::string out;
+        out.reserve(text.size());
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            out.push_back(text[i]);
+            if (text[i] == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                ++i;
+            }
+        }
+        return out;
+    }
+    return std::string(text);
+}
+
+void setText(TrackPoint& fix, Field field, std::string_view column) {
+    if (column.empty()) {
+        return;
+    }
+    const std::string text = unquoteText(column);
+    const std::string_view kept = utf8Prefix(text, textFieldWidth(field));
+    switch (field) {
+        case Field::EW: fix.ew = LetterText(kept); break;
+        case Field::NS: fix.ns = LetterText(kept); break;
+        case Field::Path: fix.path = kept; break;
+        case Field::FileName: fix.fileName = kept; break;
+        default: fix.reserved = kept; break;
+    }
+}
+
+template <typename T>
+void setNumber(TrackPoint& fix, Field field, T& target, const std::optional<T>& value) {
+    if (value) {
+        target = *value;
+    } else {
+        fix.setNull(field, true);
+    }
+}
+
+TrackPoint fixFromColumns(const std::string_view (&columns)[kFieldCount], int count) {
+    TrackPoint fix;
+    for (int k = 0; k < kFieldCount; ++k) {
+        const auto field = static_cast<Field>(k);
+        const std::string_view column = k < count ? trimBlanks(columns[k]) : std::string_view();
+        switch (field) {
+            case Field::GpsDateTime:
+                fix.gpsDateTime = column.empty() ? DateTime() : parseLogDateTime(column).value_or(DateTime());
+                break;
+            case Field::Longitude: setNumber(fix, field, fix.longitude, parseLogFloat(column)); break;
+            case Field::Latitude: setNumber(fix, field, fix.latitude, parseLogFloat(column)); break;
+            case Field::Speed: setNumber(fix, field, fix.speed, parseLogFloat(column)); break;
+            case Field::Altitude: setNumber(fix, field, fix.altitude, parseLogInteger(column)); break;
+            case Field::Mode: setNumber(fix, field, fix.mode, parseLogInteger(column)); break;
+            case Field::JourneyIndex:
+                setNumber(fix, field, fix.journeyIndex, parseLogInteger(column));
+                break;
+            default: setText(fix, field, column); break;
+        }
+    }
+    return fix;
+}
+
+bool hasHighBytes(std::string_view line) {
+    return std::any_of(line.begin(), line.end(), [](char c) { return (c & 0x80) != 0; });
+}
+
+// Reads every line of source into fixes. Returns false, having read nothing useful, when the
+// encoding is UTF-8 and a line turns out not to be: the caller then reads again as Windows-1252.
+bool readLines(LineSource& source, Encoding encoding, const std::filesystem::path& file,
+               std::vector<TrackPoint>& fixes) {
+    std::string_view line;
+    std::string transcoded;
+    std::size_t lineNumber = 0;
+    while (source.next(line)) {
+        ++lineNumber;
+        if (line.empty() || line.starts_with(">>")) {
+            continue;
+        }
+        std::string_view text = line;
+        if (hasHighBytes(line)) {
+            if (encoding == Encoding::Utf8) {
+                if (!isValidUtf8(line)) {
+                    return false;
+                }
+            } else {
+                transcoded.clear();
+                appendWindows1252AsUtf8(line, transcoded);
+                text = transcoded;
+            }
+        }
+        const std::size_t characters = line.size() <= kMaxLogLineCharacters
+                                           ? line.size()
+                                           : (encoding == Encoding::Utf8 ? utf8Length(line) : line.size());
+        if (characters > kMaxLogLineCharacters) {
+            throw LogReadError("CSV string is too long: " + errorExcerpt(text) + "...", file, lineNumber);
+        }
+        std::string_view columns[kFieldCount];
+        int count = 0;
+        try {
+            count = splitColumns(text, columns);
+        } catch (const TooManyColumns&) {
+            throw LogReadError("CSV string has more than " + std::to_string(kMaxLogColumns) +
+                                   " columns: " + errorExcerpt(text) + "...",
+                               file, lineNumber);
+        }
+        fixes.push_back(fixFromColumns(columns, count));
+    }
+    return true;
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+[[noreturn]] void throwFileError(const char* what, const std::filesystem::path& file, int error) {
+    throw LogReadError(std::string(what) + " \"" + file.string() + "\". " + std::strerror(error), file,
+                       0);
+}
+
+ReadBlock readerOf(const FileDescriptor& fd, const std::filesystem::path& file) {
+    return [&fd, &file](char* into, std::size_t capacity) -> std::size_t {
+        for (;;) {
+            const ssize_t count = ::read(fd.get(), into, capacity);
+            if (count >= 0) {
+                return static_cast<std::size_t>(count);
+            }
+            if (errno != EINTR) {
+                throwFileError("Cannot read file", file, errno);
+            }
+        }
+    };
+}
+
+// Counts CR and LF bytes: an upper bound of the number of lines, so the fixes are allocated once.
+std::size_t countLineEnds(const ReadBlock& read) {
+    std::vector<char> block(1 << 20);
+    std::size_t ends = 0;
+    while (const std::size_t count = read(block.data(), block.size())) {
+        ends += static_cast<std::size_t>(std::count_if(
+            block.data(), block.data() + count, [](char c) { return c == '\n' || c == '\r'; }));
+    }
+    return ends;
+}
+
+std::vector<TrackPoint> readWithEncoding(const ReadBlock& read, const std::function<void()>& rewind,
+                                         const std::filesystem::path& file, std::size_t expectedLines) {
+    for (const Encoding encoding : {Encoding::Utf8, Encoding::Windows1252}) {
+        rewind();
+        std::vector<TrackPoint> fixes;
+        fixes.reserve(expectedLines);
+        LineSource source(read);
+        if (readLines(source, encoding, file, fixes)) {
+            return fixes;
+        }
+    }
+    return {};  // Windows-1252 accepts every byte, so the loop always returns.
+}
+
+}  // namespace
+
+TrackPoint parseLogLine(std::string_view line) {
+    std::string_view columns[kFieldCount];
+    const int count = splitColumns(line, columns);
+    return fixFromColumns(columns, count);
+}
+
+std::vector<TrackPoint> readLogFile(const std::filesystem::path& file) {
+    std::error_code error;
+    if (!std::filesystem::exists(file, error)) {
+        return {};
+    }
+    const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        throwFileError("Cannot open file", file, errno);
+    }
+    const ReadBlock read = readerOf(fd, file);
+    const auto rewind = [&fd, &file] {
+        if (::lseek(fd.get(), 0, SEEK_SET) < 0) {
+            throwFileError("Cannot read file", file, errno);
+        }
+    };
+    const std::size_t lineEnds = countLineEnds(read);
+    return readWithEncoding(read, rewind, file, lineEnds + 1);
+}
+
+std::vector<TrackPoint> parseLogText(std::string_view bytes) {
+    std::size_t offset = 0;
+    const ReadBlock read = [&](char* into, std::size_t capacity) {
+        const std::size_t count = std::min(capacity, bytes.size() - offset);
+        std::memcpy(into, bytes.data() + offset, count);
+        offset += count;
+        return count;
+    };
+    const auto lineEnds = static_cast<std::size_t>(
+        std::count_if(bytes.begin(), bytes.end(), [](char c) { return c == '\n' || c == '\r'; }));
+    return readWithEncoding(read, [&offset] { offset = 0; }, {}, lineEnds + 1);
+}
+
+}  // namespace corvane

@@ -1,0 +1,390 @@
+#include "tracklog/log_store.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <stdexcept>
+
+#include "tracklog/log_file_reader.h"
+#include "tracklog/text_encoding.h"
+#include "tracklog/value_text.h"
+
+namespace corvane {
+
+FieldValue FieldValue::of(const TrackPoint& fix, Field field) {
+    if (fix.isNull(field)) {
+        if (fieldType(field) == FieldType::Text) {
+            return FieldValue(std::string());
+        }
+        return {};
+    }
+    switch (field) {
+        case Field::GpsDateTime: return FieldValue(fix.gpsDateTime);
+        case Field::Longitude: return FieldValue(fix.longitude);
+        case Field::Latitude: return FieldValue(fix.latitude);
+        case Field::Speed: return FieldValue(fix.speed);
+        case Field::Altitude: return FieldValue(fix.altitude);
+        case Field::Mode: return FieldValue(fix.mode);
+        case Field::JourneyIndex: return FieldValue(fix.journeyIndex);
+        default: return FieldValue(fieldText(fix, field));
+    }
+}
+
+std::int32_t FieldValue::asInteger() const {
+    struct Visitor {
+        std::int32_t operator()(std::monostate) const { return 0; }
+        std::int32_t operator()(DateTime value) const {
+            return static_cast<std::int32_t>(value.seconds() / DateTime::kSecondsPerDay);
+        }
+        std::int32_t operator()(double value) const {
+            return static_cast<std::int32_t>(std::nearbyint(value));
+        }
+        std::int32_t operator()(std::int32_t value) const { return value; }
+        std::int32_t operator()(const std::string& value) const {
+            return parseLogInteger(value).value_or(0);
+        }
+    };
+    return std::visit(Visitor{}, value_);
+}
+
+double FieldValue::asFloat() const {
+    struct Visitor {
+        double operator()(std::monostate) const { return 0; }
+        double operator()(DateTime value) const { return value.days(); }
+        double operator()(double value) const { return value; }
+        double operator()(std::int32_t value) const { return value; }
+        double operator()(const std::string& value) const { return parseLogFloat(value).value_or(0); }
+    };
+    return std::visit(Visitor{}, value_);
+}
+
+DateTime FieldValue::asDateTime() const {
+    struct Visitor {
+        DateTime operator()(std::monostate) const { return {}; }
+        DateTime operator()(DateTime value) const { return value; }
+        DateTime operator()(double value) const { return DateTime::fromDays(value); }
+        DateTime operator()(std::int32_t value) const { return DateTime::fromDays(value); }
+        DateTime operator()(const std::string& value) const {
+            return parseLogDateTime(value).value_or(DateTime());
+        }
+    };
+    return std::visit(Visitor{}, value_);
+}
+
+std::string FieldValue::asText() const {
+    struct Visitor {
+        std::string operator()(std::monostate) const { return {}; }
+        std::string operator()(DateTime value) const { return formatLogDateTime(value); }
+        std::string operator()(double value) const { return formatFloat(value); }
+        std::string operator()(std::int32_t value) const { return formatInteger(value); }
+        std::string operator()(const std::string& value) const { return value; }
+    };
+    return std::visit(Visitor{}, value_);
+}
+
+LogStore::LogStore() = default;
+
+void LogStore::load(const std::filesystem::path& file) {
+    close();
+    assign(readLogFile(file));
+}
+
+void LogStore::assign(std::vector<TrackPoint> fixes) {
+    fixes_ = std::move(fixes);
+    if (fixes_.size() > UINT32_MAX) {
+        fixes_.clear();
+        open_ = false;
+        throw std::length_error("a log holds at most 4294967295 fixes");
+    }
+    orderFixes();
+    open_ = true;
+    rebuildView(filtered_);
+}
+
+void LogStore::open() {
+    if (!open_) {
+        open_ = true;
+        rebuildView(filtered_);
+    }
+}
+
+void LogStore::close() {
+    fixes_.clear();
+    fixes_.shrink_to_fit();
+    view_.clear();
+    view_.shrink_to_fit();
+    open_ = false;
+    cursor_ = 0;
+    endReached_ = true;
+    notifyReset();
+}
+
+void LogStore::orderFixes() {
+    const auto earlier = [this](std::uint32_t a, std::uint32_t b) {
+        return fixes_[a].gpsDateTime < fixes_[b].gpsDateTime;
+    };
+    if (std::is_sorted(fixes_.begin(), fixes_.end(), [](const TrackPoint& a, const TrackPoint& b) {
+            return a.gpsDateTime < b.gpsDateTime;
+        })) {
+        return;
+    }
+    // Sort an index vector rather than the fixes, then move each fix once along the permutation's
+    // cycles: the fixes are large, and a second copy of them would double the memory of a load.
+    std::vector<std::uint32_t> order(fixes_.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), earlier);
+    for (std::uint32_t start = 0; start < order.size(); ++start) {
+        if (order[start] == start) {
+            continue;
+        }
+        TrackPoint held = std::move(fixes_[start]);
+        std::uint32_t at = start;
+        for (;;) {
+            const std::uint32_t from = order[at];
+            order[at] = at;
+            if (from == start) {
+                fixes_[at] = std::move(held);
+                break;
+            }
+            fixes_[at] = std::move(fixes_[from]);
+            at = from;
+        }
+    }
+}
+
+void LogStore::rebuildView(bool applyPredicate) {
+    view_.clear();
+    view_.reserve(fixes_.size());
+    for (std::uint32_t i = 0; i < fixes_.size(); ++i) {
+        if (!applyPredicate || !predicate_ || predicate_(fixes_[i])) {
+            view_.push_back(i);
+        }
+    }
+    cursor_ = 0;
+    endReached_ = view_.empty();
+    notifyReset();
+    notifyCursor();
+}
+
+void LogStore::first() {
+    cursor_ = 0;
+    endReached_ = view_.empty();
+    notifyCursor();
+}
+
+void LogStore::next() {
+    if (cursor_ + 1 < view_.size()) {
+        ++cursor_;
+        notifyCursor();
+    } else {
+        endReached_ = true;
+    }
+}
+
+void LogStore::last() {
+    cursor_ = view_.empty() ? 0 : view_.size() - 1;
+    endReached_ = view_.empty();
+    notifyCursor();
+}
+
+void LogStore::moveTo(std::size_t row) {
+    if (row >= view_.size()) {
+        throw std::out_of_range("no row " + std::to_string(row) + " in the view");
+    }
+    cursor_ = row;
+    endReached_ = false;
+    notifyCursor();
+}
+
+const TrackPoint& LogStore::current() const {
+    if (view_.empty()) {
+        throw std::logic_error("the log view holds no fix");
+    }
+    return fixes_[view_[cursor_]];
+}
+
+FieldValue LogStore::fieldByName(std::string_view name) const {
+    const std::optional<Field> found = fieldFromName(name);
+    if (!found) {
+        throw std::invalid_argument("Field '" + std::string(name) + "' not found");
+    }
+    return field(*found);
+}
+
+LogStore::Bookmark LogStore::bookmark() const {
+    if (view_.empty()) {
+        return {};
+    }
+    return {view_[cursor_]};
+}
+
+bool LogStore::gotoBookmark(const Bookmark& mark) {
+    if (!mark.fix) {
+        return false;
+    }
+    // The view lists fix indices in ascending order, so a binary search finds the fix's row.
+    const auto found = std::lower_bound(view_.begin(), view_.end(), *mark.fix);
+    if (found == view_.end() || *found != *mark.fix) {
+        return false;
+    }
+    moveTo(static_cast<std::size_t>(found - view_.begin()));
+    return true;
+}
+
+void LogStore::suspendDisplay() { ++suspensions_; }
+
+void LogStore::resumeDisplay() {
+    if (suspensions_ == 0) {
+        return;
+    }
+    if (--suspensions_ == 0) {
+        flushNotices();
+    }
+}
+
+void LogStore::filterOn() {
+    if (!open_) {
+        return;
+    }
+    filtered_ = true;
+    rebuildView(true);
+}
+
+void LogStore::filterOff() {
+    filtered_ = false;
+    if (open_) {
+        rebuildView(false);
+    }
+}
+
+bool LogStore::locate(Field field, std::string_view value) {
+    const bool text = fieldType(field) == FieldType::Text;
+    for (std::size_t row = 0; row < view_.size(); ++row) {
+        const TrackPoint& fix = fixes_[view_[row]];
+        if (text) {
+            const std::string_view stored =
+                field == Field::EW     ? fix.ew.view()
+                : field == Field::NS   ? fix.ns.view()
+                : field == Field::Path ? fix.path.view()
+                : field == Field::FileName ? fix.fileName.view()
+                                           : fix.reserved.view();
+            if (stored.size() != value.size() || !equalsIgnoringCase(stored, value)) {
+                continue;
+            }
+        } else if (!equalsIgnoringCase(fieldText(fix, field), value)) {
+            continue;
+        }
+        moveTo(row);
+        return true;
+    }
+    return false;
+}
+
+void LogStore::gotoNearest(DateTime time) {
+    if (view_.empty()) {
+        return;
+    }
+    const auto found = std::lower_bound(
+        view_.begin(), view_.end(), time,
+        [this](std::uint32_t fix, DateTime wanted) { return fixes_[fix].gpsDateTime < wanted; });
+    moveTo(found == view_.end() ? view_.size() - 1 : static_cast<std::size_t>(found - view_.begin()));
+}
+
+void LogStore::setField(Field field, const FieldValue& value) {
+    if (view_.empty()) {
+        throw std::logic_error("the log view holds no fix to edit");
+    }
+    TrackPoint& fix = fixes_[view_[cursor_]];
+    switch (fieldType(field)) {
+        case FieldType::Text: {
+            const std::string text = value.asText();
+            const std::string_view kept = utf8Prefix(text, textFieldWidth(field));
+            switch (field) {
+                case Field::EW: fix.ew = LetterText(kept); break;
+                case Field::NS: fix.ns = LetterText(kept); break;
+                case Field::Path: fix.path = kept; break;
+                case Field::FileName: fix.fileName = kept; break;
+                default: fix.reserved = kept; break;
+            }
+            break;
+        }
+        case FieldType::DateTime: fix.gpsDateTime = value.asDateTime(); break;
+        case FieldType::Float:
+        case FieldType::Integer:
+            fix.setNull(field, value.isNull());
+            if (!value.isNull()) {
+                switch (field) {
+                    case Field::Longitude: fix.longitude = value.asFloat(); break;
+                    case Field::Latitude: fix.latitude = value.asFloat(); break;
+                    case Field::Speed: fix.speed = value.asFloat(); break;
+                    case Field::Altitude: fix.altitude = value.asInteger(); break;
+                    case Field::Mode: fix.mode = value.asInteger(); break;
+                    default: fix.journeyIndex = value.asInteger(); break;
+                }
+            }
+            break;
+    }
+    notifyChanged();
+}
+
+void LogStore::deleteCurrent() {
+    if (view_.empty()) {
+        return;
+    }
+    const std::uint32_t removed = view_[cursor_];
+    fixes_.erase(fixes_.begin() + removed);
+    view_.erase(view_.begin() + static_cast<std::ptrdiff_t>(cursor_));
+    for (std::size_t row = cursor_; row < view_.size(); ++row) {
+        --view_[row];
+    }
+    if (cursor_ >= view_.size() && !view_.empty()) {
+        cursor_ = view_.size() - 1;
+    }
+    endReached_ = view_.empty();
+    notifyReset();
+    notifyCursor();
+}
+
+void LogStore::notifyReset() {
+    if (suspensions_ > 0) {
+        pendingReset_ = true;
+    } else if (listener_ != nullptr) {
+        listener_->viewReset();
+    }
+}
+
+void LogStore::notifyChanged() {
+    if (suspensions_ > 0) {
+        pendingChange_ = true;
+    } else if (listener_ != nullptr) {
+        listener_->fixesChanged();
+    }
+}
+
+void LogStore::notifyCursor() {
+    if (suspensions_ > 0) {
+        pendingCursor_ = true;
+    } else if (listener_ != nullptr) {
+        listener_->cursorMoved(cursor_);
+    }
+}
+
+void LogStore::flushNotices() {
+    const bool reset = pendingReset_;
+    const bool change = pendingChange_;
+    const bool cursor = pendingCursor_;
+    pendingReset_ = pendingChange_ = pendingCursor_ = false;
+    if (listener_ == nullptr) {
+        return;
+    }
+    if (reset) {
+        listener_->viewReset();
+    } else if (change) {
+        listener_->fixesChanged();
+    }
+    if (reset || change || cursor) {
+        listener_->cursorMoved(cursor_);
+    }
+}
+
+}  // namespace corvane

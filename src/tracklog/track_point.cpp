@@ -1,0 +1,80 @@
+#include "tracklog/track_point.h"
+
+#include <array>
+
+#include "tracklog/text_encoding.h"
+
+namespace corvane {
+
+namespace {
+
+constexpr std::array<std::string_view, kFieldCount> kFieldNames = {
+    "GPS_DATETIME", "LONGITUDE", "EW",   "LATITUDE", "NS",       "ALTITUDE",
+    "SPEED",        "MODE",      "JOURNEY_INDEX", "PATH", "FILENAME", "RESERVED"};
+
+constexpr std::array<FieldType, kFieldCount> kFieldTypes = {
+    FieldType::DateTime, FieldType::Float,   FieldType::Text,    FieldType::Float,
+    FieldType::Text,     FieldType::Integer, FieldType::Float,   FieldType::Integer,
+    FieldType::Integer,  FieldType::Text,    FieldType::Text,    FieldType::Text};
+
+std::uint8_t nullBit(Field field) {
+    switch (field) {
+        case Field::Longitude: return 1u << 0;
+        case Field::Latitude: return 1u << 1;
+        case Field::Altitude: return 1u << 2;
+        case Field::Speed: return 1u << 3;
+        case Field::Mode: return 1u << 4;
+        case Field::JourneyIndex: return 1u << 5;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+FieldType fieldType(Field field) { return kFieldTypes[static_cast<std::size_t>(field)]; }
+
+std::string_view fieldName(Field field) { return kFieldNames[static_cast<std::size_t>(field)]; }
+
+std::optional<Field> fieldFromName(std::string_view name) {
+    for (std::size_t i = 0; i < kFieldNames.size(); ++i) {
+        if (equalsIgnoringCase(kFieldNames[i], name)) {
+            return static_cast<Field>(i);
+        }
+    }
+    return std::nullopt;
+}
+
+std::size_t textFieldWidth(Field field) {
+    return field == Field::EW || field == Field::NS ? 1 : 256;
+}
+
+bool TrackPoint::isNull(Field field) const {
+    if (field == Field::GpsDateTime) {
+        return gpsDateTime.isNull();
+    }
+    return (nullMask_ & nullBit(field)) != 0;
+}
+
+void TrackPoint::setNull(Field field, bool null) {
+    switch (field) {
+        case Field::Longitude: longitude = null ? 0 : longitude; break;
+        case Field::Latitude: latitude = null ? 0 : latitude; break;
+        case Field::Speed: speed = null ? 0 : speed; break;
+        case Field::Altitude: altitude = null ? 0 : altitude; break;
+        case Field::Mode: mode = null ? 0 : mode; break;
+        case Field::JourneyIndex: journeyIndex = null ? 0 : journeyIndex; break;
+        case Field::GpsDateTime:
+            if (null) {
+                gpsDateTime = DateTime();
+            }
+            return;
+        default: return;
+    }
+    if (null) {
+        nullMask_ |= nullBit(field);
+    } else {
+        nullMask_ &= static_cast<std::uint8_t>(~nullBit(field));
+    }
+}
+
+}  // namespace corvane

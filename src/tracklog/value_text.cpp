@@ -1,0 +1,271 @@
+#include "tracklog/value_text.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <limits>
+
+namespace corvane {
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+int hexDigitValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// True when text is: digits with an optional "." and fraction (at least one digit in all), then an
+// optional exponent with an optional sign and at least one digit.
+bool isDecimalNumber(std::string_view text) {
+    std::size_t i = 0;
+    std::size_t mantissaDigits = 0;
+    while (i < text.size() && isDigit(text[i])) {
+        ++i;
+        ++mantissaDigits;
+    }
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && isDigit(text[i])) {
+            ++i;
+            ++mantissaDigits;
+        }
+    }
+    if (mantissaDigits == 0) {
+        return false;
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+            ++i;
+        }
+        std::size_t exponentDigits = 0;
+        while (i < text.size() && isDigit(text[i])) {
+            ++i;
+            ++exponentDigits;
+        }
+        if (exponentDigits == 0) {
+            return false;
+        }
+    }
+    return i == text.size();
+}
+
+void appendTrimmedDigits(std::string& out, std::string_view digits) {
+    std::size_t end = digits.size();
+    while (end > 0 && digits[end - 1] == '0') {
+        --end;
+    }
+    out.append(digits.substr(0, end));
+}
+
+}  // namespace
+
+std::optional<std::int32_t> parseLogInteger(std::string_view text) {
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    int base = 10;
+    if (text.starts_with('$')) {
+        base = 16;
+        text.remove_prefix(1);
+    } else if (text.starts_with("0x") || text.starts_with("0X")) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    std::int64_t magnitude = 0;
+    constexpr std::int64_t kLimit = std::int64_t{1} << 31;
+    for (const char c : text) {
+        const int digit = base == 16 ? hexDigitValue(c) : (isDigit(c) ? c - '0' : -1);
+        if (digit < 0) {
+            return std::nullopt;
+        }
+        magnitude = magnitude * base + digit;
+        if (magnitude > kLimit) {
+            return std::nullopt;
+        }
+    }
+    const std::int64_t value = negative ? -magnitude : magnitude;
+    if (value > std::numeric_limits<std::int32_t>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+std::optional<double> parseLogFloat(std::string_view text) {
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (!isDecimalNumber(text)) {
+        return std::nullopt;
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return negative ? -value : value;
+}
+
+std::optional<DateTime> parseLogDateTime(std::string_view text) {
+    static constexpr int kWidths[6] = {4, 2, 2, 2, 2, 2};
+    static constexpr int kMinimum[6] = {1900, 1, 1, 0, 0, 0};
+    static constexpr int kMaximum[6] = {3999, 12, 31, 23, 59, 59};
+    int parts[6] = {0, 0, 0, 0, 0, 0};
+    int present = 0;
+    std::size_t pos = 0;
+    for (int part = 0; part < 6; ++part) {
+        int digits = 0;
+        int value = 0;
+        while (digits < kWidths[part] && pos < text.size()) {
+            if (!isDigit(text[pos])) {
+                return std::nullopt;
+            }
+            value = value * 10 + (text[pos] - '0');
+            ++digits;
+            ++pos;
+        }
+        if (digits == 0) {
+            break;
+        }
+        if (value < kMinimum[part] || value > kMaximum[part]) {
+            return std::nullopt;
+        }
+        parts[part] = value;
+        present = part + 1;
+
+        const std::size_t left = text.size() - pos;
+        if (part == 5) {
+            if (left >= 2) {
+                return std::nullopt;
+            }
+            break;
+        }
+        if (left >= 2) {
+            const char separator = text[pos];
+            const bool expected = part <= 1   ? separator == '/' || separator == '-'
+                                  : part == 2 ? separator == ' '
+                                              : separator == ':' || separator == '-';
+            if (!expected) {
+                return std::nullopt;
+            }
+        }
+        // A single trailing character is passed over unchecked, as the format allows.
+        pos += left >= 1 ? 1 : 0;
+    }
+    if (present < 3) {
+        return std::nullopt;
+    }
+    const CivilTime civil{parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]};
+    if (!isValidCivil(civil)) {
+        return std::nullopt;
+    }
+    return DateTime::fromCivil(civil);
+}
+
+std::string formatFloat(double value) {
+    if (value == 0 || value != value) {
+        return "0";
+    }
+    if (value == std::numeric_limits<double>::infinity()) {
+        return "INF";
+    }
+    if (value == -std::numeric_limits<double>::infinity()) {
+        return "-INF";
+    }
+    // Round to 15 significant digits first; the rounded exponent decides the form, so 9.9999999999999999E-6
+    // prints as 0.00001 like any value that rounds to it.
+    char buffer[40];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value < 0 ? -value : value,
+                                      std::chars_format::scientific, 14);
+    const std::string_view scientific(buffer, static_cast<std::size_t>(result.ptr - buffer));
+    const std::size_t exponentAt = scientific.find('e');
+    const int exponent = std::atoi(std::string(scientific.substr(exponentAt + 1)).c_str());
+    std::string digits;
+    digits.push_back(scientific[0]);
+    digits.append(scientific.substr(2, exponentAt - 2));
+
+    std::string out;
+    if (value < 0) {
+        out.push_back('-');
+    }
+    if (exponent < -5 || exponent >= 15) {
+        out.push_back(digits[0]);
+        std::string fraction;
+        appendTrimmedDigits(fraction, std::string_view(digits).substr(1));
+        if (!fraction.empty()) {
+            out.push_back('.');
+            out.append(fraction);
+        }
+        out.push_back('E');
+        out.append(std::to_string(exponent));
+        return out;
+    }
+    if (exponent < 0) {
+        out.append("0.");
+        out.append(static_cast<std::size_t>(-exponent - 1), '0');
+        appendTrimmedDigits(out, digits);
+        return out;
+    }
+    const auto integerDigits = static_cast<std::size_t>(exponent) + 1;
+    out.append(std::string_view(digits).substr(0, integerDigits));
+    std::string fraction;
+    appendTrimmedDigits(fraction, std::string_view(digits).substr(integerDigits));
+    if (!fraction.empty()) {
+        out.push_back('.');
+        out.append(fraction);
+    }
+    return out;
+}
+
+std::string formatInteger(std::int64_t value) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+std::string fieldText(const TrackPoint& fix, Field field) {
+    if (fix.isNull(field)) {
+        return {};
+    }
+    switch (field) {
+        case Field::GpsDateTime: return formatLogDateTime(fix.gpsDateTime);
+        case Field::Longitude: return formatFloat(fix.longitude);
+        case Field::EW: return fix.ew.str();
+        case Field::Latitude: return formatFloat(fix.latitude);
+        case Field::NS: return fix.ns.str();
+        case Field::Altitude: return formatInteger(fix.altitude);
+        case Field::Speed: return formatFloat(fix.speed);
+        case Field::Mode: return formatInteger(fix.mode);
+        case Field::JourneyIndex: return formatInteger(fix.journeyIndex);
+        case Field::Path: return fix.path.str();
+        case Field::FileName: return fix.fileName.str();
+        case Field::Reserved: return fix.reserved.str();
+    }
+    return {};
+}
+
+std::string signedLatitudeText(const TrackPoint& fix) {
+    return fix.isNull(Field::Latitude) ? std::string() : formatFloat(fix.signedLatitude());
+}
+
+std::string signedLongitudeText(const TrackPoint& fix) {
+    return fix.isNull(Field::Longitude) ? std::string() : formatFloat(fix.signedLongitude());
+}
+
+}  // namespace corvane
