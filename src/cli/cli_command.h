@@ -1,8 +1,8 @@
 #pragma once
 
 #include <functional>
-#include <stdexcept>
 #include <iosfwd>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,9 +25,13 @@ struct Command {
     std::function<int(const Arguments&, std::ostream& out)> run;
 };
 
-const std::vector<Command>& commands();
+// Every command, in the order their names sort.
+std::vector<Command> commands();
 
-// Commands, one file each.
-int runDump(const Arguments& args, std::ostream& out);
+// Each command's file registers it with a static CommandRegistration, so adding a command touches
+// no shared table.
+struct CommandRegistration {
+    explicit CommandRegistration(Command command);
+};
 
 }  // namespace corvane::cli

@@ -6,6 +6,8 @@
 
 namespace corvane::cli {
 
+namespace {
+
 // Prints the view of FILE, all fixes in time order, one log line each.
 int runDump(const Arguments& args, std::ostream& out) {
     if (args.size() != 1) {
@@ -22,5 +24,9 @@ int runDump(const Arguments& args, std::ostream& out) {
     }
     return 0;
 }
+
+const CommandRegistration registration({"dump", "dump FILE", runDump});
+
+}  // namespace
 
 }  // namespace corvane::cli

@@ -26,7 +26,8 @@ void civilFromDays(std::int64_t days, int& year, int& month, int& day) {
     const unsigned monthIndex = (5 * dayOfYear + 2) / 153;
     day = static_cast<int>(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
     month = static_cast<int>(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
-    year = static_cast<int>(static_cast<std::int64_t>(yearOfEra) + era * 400 + (month <= 2 ? 1 : 0));
+    year =
+        static_cast<int>(static_cast<std::int64_t>(yearOfEra) + era * 400 + (month <= 2 ? 1 : 0));
 }
 
 const std::int64_t kEpochDaysFromUnix = daysFromCivil(1899, 12, 30);
@@ -61,9 +62,9 @@ void appendPadded(std::string& out, int value, int width) {
 }  // namespace
 
 DateTime DateTime::fromCivil(const CivilTime& civil) {
-    const std::int64_t days =
-        daysFromCivil(civil.year, static_cast<unsigned>(civil.month), static_cast<unsigned>(civil.day)) -
-        kEpochDaysFromUnix;
+    const std::int64_t days = daysFromCivil(civil.year, static_cast<unsigned>(civil.month),
+                                            static_cast<unsigned>(civil.day)) -
+                              kEpochDaysFromUnix;
     return DateTime(days * kSecondsPerDay + civil.hour * 3600 + civil.minute * 60 + civil.second);
 }
 
@@ -82,7 +83,9 @@ CivilTime DateTime::civil() const {
     return result;
 }
 
-bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool isLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int daysInMonth(int year, int month) {
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -94,8 +97,9 @@ int daysInMonth(int year, int month) {
 
 bool isValidCivil(const CivilTime& civil) {
     return civil.month >= 1 && civil.month <= 12 && civil.day >= 1 &&
-           civil.day <= daysInMonth(civil.year, civil.month) && civil.hour >= 0 && civil.hour <= 23 &&
-           civil.minute >= 0 && civil.minute <= 59 && civil.second >= 0 && civil.second <= 59;
+           civil.day <= daysInMonth(civil.year, civil.month) && civil.hour >= 0 &&
+           civil.hour <= 23 && civil.minute >= 0 && civil.minute <= 59 && civil.second >= 0 &&
+           civil.second <= 59;
 }
 
 std::string formatDateTime(DateTime value, std::string_view pattern) {
@@ -133,6 +137,8 @@ std::string formatDateTime(DateTime value, std::string_view pattern) {
     return out;
 }
 
-std::string formatLogDateTime(DateTime value) { return formatDateTime(value, "yyyy/MM/dd HH:mm:ss"); }
+std::string formatLogDateTime(DateTime value) {
+    return formatDateTime(value, "yyyy/MM/dd HH:mm:ss");
+}
 
 }  // namespace corvane

@@ -36,7 +36,8 @@ public:
                     if (terminator == '\0') {
                         done_ = true;
                     } else {
-                        const bool crlf = terminator == '\r' && i + 1 < end_ && buffer_[i + 1] == '\n';
+                        const bool crlf =
+                            terminator == '\r' && i + 1 < end_ && buffer_[i + 1] == '\n';
                         pos_ = scanFrom_ = i + (crlf ? 2 : 1);
                     }
                     return true;
@@ -94,7 +95,9 @@ std::string_view trimBlanks(std::string_view text) {
     return text;
 }
 
-std::string errorExcerpt(std::string_view line) { return std::string(utf8Prefix(line, 40)); }
+std::string errorExcerpt(std::string_view line) {
+    return std::string(utf8Prefix(line, 40));
+}
 
 struct TooManyColumns {};
 
@@ -153,11 +156,21 @@ void setText(TrackPoint& fix, Field field, std::string_view column) {
     const std::string text = unquoteText(column);
     const std::string_view kept = utf8Prefix(text, textFieldWidth(field));
     switch (field) {
-        case Field::EW: fix.ew = LetterText(kept); break;
-        case Field::NS: fix.ns = LetterText(kept); break;
-        case Field::Path: fix.path = kept; break;
-        case Field::FileName: fix.fileName = kept; break;
-        default: fix.reserved = kept; break;
+        case Field::EW:
+            fix.ew = LetterText(kept);
+            break;
+        case Field::NS:
+            fix.ns = LetterText(kept);
+            break;
+        case Field::Path:
+            fix.path = kept;
+            break;
+        case Field::FileName:
+            fix.fileName = kept;
+            break;
+        default:
+            fix.reserved = kept;
+            break;
     }
 }
 
@@ -177,17 +190,30 @@ TrackPoint fixFromColumns(const std::string_view (&columns)[kFieldCount], int co
         const std::string_view column = k < count ? trimBlanks(columns[k]) : std::string_view();
         switch (field) {
             case Field::GpsDateTime:
-                fix.gpsDateTime = column.empty() ? DateTime() : parseLogDateTime(column).value_or(DateTime());
+                fix.gpsDateTime =
+                    column.empty() ? DateTime() : parseLogDateTime(column).value_or(DateTime());
                 break;
-            case Field::Longitude: setNumber(fix, field, fix.longitude, parseLogFloat(column)); break;
-            case Field::Latitude: setNumber(fix, field, fix.latitude, parseLogFloat(column)); break;
-            case Field::Speed: setNumber(fix, field, fix.speed, parseLogFloat(column)); break;
-            case Field::Altitude: setNumber(fix, field, fix.altitude, parseLogInteger(column)); break;
-            case Field::Mode: setNumber(fix, field, fix.mode, parseLogInteger(column)); break;
+            case Field::Longitude:
+                setNumber(fix, field, fix.longitude, parseLogFloat(column));
+                break;
+            case Field::Latitude:
+                setNumber(fix, field, fix.latitude, parseLogFloat(column));
+                break;
+            case Field::Speed:
+                setNumber(fix, field, fix.speed, parseLogFloat(column));
+                break;
+            case Field::Altitude:
+                setNumber(fix, field, fix.altitude, parseLogInteger(column));
+                break;
+            case Field::Mode:
+                setNumber(fix, field, fix.mode, parseLogInteger(column));
+                break;
             case Field::JourneyIndex:
                 setNumber(fix, field, fix.journeyIndex, parseLogInteger(column));
                 break;
-            default: setText(fix, field, column); break;
+            default:
+                setText(fix, field, column);
+                break;
         }
     }
     return fix;
@@ -221,11 +247,13 @@ bool readLines(LineSource& source, Encoding encoding, const std::filesystem::pat
                 text = transcoded;
             }
         }
-        const std::size_t characters = line.size() <= kMaxLogLineCharacters
-                                           ? line.size()
-                                           : (encoding == Encoding::Utf8 ? utf8Length(line) : line.size());
+        const std::size_t characters =
+            line.size() <= kMaxLogLineCharacters
+                ? line.size()
+                : (encoding == Encoding::Utf8 ? utf8Length(line) : line.size());
         if (characters > kMaxLogLineCharacters) {
-            throw LogReadError("CSV string is too long: " + errorExcerpt(text) + "...", file, lineNumber);
+            throw LogReadError("CSV string is too long: " + errorExcerpt(text) + "...", file,
+                               lineNumber);
         }
         std::string_view columns[kFieldCount];
         int count = 0;
@@ -258,8 +286,8 @@ private:
 };
 
 [[noreturn]] void throwFileError(const char* what, const std::filesystem::path& file, int error) {
-    throw LogReadError(std::string(what) + " \"" + file.string() + "\". " + std::strerror(error), file,
-                       0);
+    throw LogReadError(std::string(what) + " \"" + file.string() + "\". " + std::strerror(error),
+                       file, 0);
 }
 
 ReadBlock readerOf(const FileDescriptor& fd, const std::filesystem::path& file) {
@@ -288,7 +316,8 @@ std::size_t countLineEnds(const ReadBlock& read) {
 }
 
 std::vector<TrackPoint> readWithEncoding(const ReadBlock& read, const std::function<void()>& rewind,
-                                         const std::filesystem::path& file, std::size_t expectedLines) {
+                                         const std::filesystem::path& file,
+                                         std::size_t expectedLines) {
     for (const Encoding encoding : {Encoding::Utf8, Encoding::Windows1252}) {
         rewind();
         std::vector<TrackPoint> fixes;
@@ -338,7 +367,8 @@ std::vector<TrackPoint> parseLogText(std::string_view bytes) {
     };
     const auto lineEnds = static_cast<std::size_t>(
         std::count_if(bytes.begin(), bytes.end(), [](char c) { return c == '\n' || c == '\r'; }));
-    return readWithEncoding(read, [&offset] { offset = 0; }, {}, lineEnds + 1);
+    return readWithEncoding(
+        read, [&offset] { offset = 0; }, {}, lineEnds + 1);
 }
 
 }  // namespace corvane

@@ -19,14 +19,22 @@ FieldValue FieldValue::of(const TrackPoint& fix, Field field) {
         return {};
     }
     switch (field) {
-        case Field::GpsDateTime: return FieldValue(fix.gpsDateTime);
-        case Field::Longitude: return FieldValue(fix.longitude);
-        case Field::Latitude: return FieldValue(fix.latitude);
-        case Field::Speed: return FieldValue(fix.speed);
-        case Field::Altitude: return FieldValue(fix.altitude);
-        case Field::Mode: return FieldValue(fix.mode);
-        case Field::JourneyIndex: return FieldValue(fix.journeyIndex);
-        default: return FieldValue(fieldText(fix, field));
+        case Field::GpsDateTime:
+            return FieldValue(fix.gpsDateTime);
+        case Field::Longitude:
+            return FieldValue(fix.longitude);
+        case Field::Latitude:
+            return FieldValue(fix.latitude);
+        case Field::Speed:
+            return FieldValue(fix.speed);
+        case Field::Altitude:
+            return FieldValue(fix.altitude);
+        case Field::Mode:
+            return FieldValue(fix.mode);
+        case Field::JourneyIndex:
+            return FieldValue(fix.journeyIndex);
+        default:
+            return FieldValue(fieldText(fix, field));
     }
 }
 
@@ -53,7 +61,9 @@ double FieldValue::asFloat() const {
         double operator()(DateTime value) const { return value.days(); }
         double operator()(double value) const { return value; }
         double operator()(std::int32_t value) const { return value; }
-        double operator()(const std::string& value) const { return parseLogFloat(value).value_or(0); }
+        double operator()(const std::string& value) const {
+            return parseLogFloat(value).value_or(0);
+        }
     };
     return std::visit(Visitor{}, value_);
 }
@@ -231,7 +241,9 @@ bool LogStore::gotoBookmark(const Bookmark& mark) {
     return true;
 }
 
-void LogStore::suspendDisplay() { ++suspensions_; }
+void LogStore::suspendDisplay() {
+    ++suspensions_;
+}
 
 void LogStore::resumeDisplay() {
     if (suspensions_ == 0) {
@@ -262,12 +274,11 @@ bool LogStore::locate(Field field, std::string_view value) {
     for (std::size_t row = 0; row < view_.size(); ++row) {
         const TrackPoint& fix = fixes_[view_[row]];
         if (text) {
-            const std::string_view stored =
-                field == Field::EW     ? fix.ew.view()
-                : field == Field::NS   ? fix.ns.view()
-                : field == Field::Path ? fix.path.view()
-                : field == Field::FileName ? fix.fileName.view()
-                                           : fix.reserved.view();
+            const std::string_view stored = field == Field::EW         ? fix.ew.view()
+                                            : field == Field::NS       ? fix.ns.view()
+                                            : field == Field::Path     ? fix.path.view()
+                                            : field == Field::FileName ? fix.fileName.view()
+                                                                       : fix.reserved.view();
             if (stored.size() != value.size() || !equalsIgnoringCase(stored, value)) {
                 continue;
             }
@@ -287,7 +298,8 @@ void LogStore::gotoNearest(DateTime time) {
     const auto found = std::lower_bound(
         view_.begin(), view_.end(), time,
         [this](std::uint32_t fix, DateTime wanted) { return fixes_[fix].gpsDateTime < wanted; });
-    moveTo(found == view_.end() ? view_.size() - 1 : static_cast<std::size_t>(found - view_.begin()));
+    moveTo(found == view_.end() ? view_.size() - 1
+                                : static_cast<std::size_t>(found - view_.begin()));
 }
 
 void LogStore::setField(Field field, const FieldValue& value) {
@@ -300,26 +312,50 @@ void LogStore::setField(Field field, const FieldValue& value) {
             const std::string text = value.asText();
             const std::string_view kept = utf8Prefix(text, textFieldWidth(field));
             switch (field) {
-                case Field::EW: fix.ew = LetterText(kept); break;
-                case Field::NS: fix.ns = LetterText(kept); break;
-                case Field::Path: fix.path = kept; break;
-                case Field::FileName: fix.fileName = kept; break;
-                default: fix.reserved = kept; break;
+                case Field::EW:
+                    fix.ew = LetterText(kept);
+                    break;
+                case Field::NS:
+                    fix.ns = LetterText(kept);
+                    break;
+                case Field::Path:
+                    fix.path = kept;
+                    break;
+                case Field::FileName:
+                    fix.fileName = kept;
+                    break;
+                default:
+                    fix.reserved = kept;
+                    break;
             }
             break;
         }
-        case FieldType::DateTime: fix.gpsDateTime = value.asDateTime(); break;
+        case FieldType::DateTime:
+            fix.gpsDateTime = value.asDateTime();
+            break;
         case FieldType::Float:
         case FieldType::Integer:
             fix.setNull(field, value.isNull());
             if (!value.isNull()) {
                 switch (field) {
-                    case Field::Longitude: fix.longitude = value.asFloat(); break;
-                    case Field::Latitude: fix.latitude = value.asFloat(); break;
-                    case Field::Speed: fix.speed = value.asFloat(); break;
-                    case Field::Altitude: fix.altitude = value.asInteger(); break;
-                    case Field::Mode: fix.mode = value.asInteger(); break;
-                    default: fix.journeyIndex = value.asInteger(); break;
+                    case Field::Longitude:
+                        fix.longitude = value.asFloat();
+                        break;
+                    case Field::Latitude:
+                        fix.latitude = value.asFloat();
+                        break;
+                    case Field::Speed:
+                        fix.speed = value.asFloat();
+                        break;
+                    case Field::Altitude:
+                        fix.altitude = value.asInteger();
+                        break;
+                    case Field::Mode:
+                        fix.mode = value.asInteger();
+                        break;
+                    default:
+                        fix.journeyIndex = value.asInteger();
+                        break;
                 }
             }
             break;

@@ -9,31 +9,42 @@ namespace corvane {
 namespace {
 
 constexpr std::array<std::string_view, kFieldCount> kFieldNames = {
-    "GPS_DATETIME", "LONGITUDE", "EW",   "LATITUDE", "NS",       "ALTITUDE",
-    "SPEED",        "MODE",      "JOURNEY_INDEX", "PATH", "FILENAME", "RESERVED"};
+    "GPS_DATETIME", "LONGITUDE",     "EW",   "LATITUDE", "NS",      "ALTITUDE", "SPEED",
+    "MODE",         "JOURNEY_INDEX", "PATH", "FILENAME", "RESERVED"};
 
 constexpr std::array<FieldType, kFieldCount> kFieldTypes = {
-    FieldType::DateTime, FieldType::Float,   FieldType::Text,    FieldType::Float,
-    FieldType::Text,     FieldType::Integer, FieldType::Float,   FieldType::Integer,
-    FieldType::Integer,  FieldType::Text,    FieldType::Text,    FieldType::Text};
+    FieldType::DateTime, FieldType::Float,   FieldType::Text,  FieldType::Float,
+    FieldType::Text,     FieldType::Integer, FieldType::Float, FieldType::Integer,
+    FieldType::Integer,  FieldType::Text,    FieldType::Text,  FieldType::Text};
 
 std::uint8_t nullBit(Field field) {
     switch (field) {
-        case Field::Longitude: return 1u << 0;
-        case Field::Latitude: return 1u << 1;
-        case Field::Altitude: return 1u << 2;
-        case Field::Speed: return 1u << 3;
-        case Field::Mode: return 1u << 4;
-        case Field::JourneyIndex: return 1u << 5;
-        default: return 0;
+        case Field::Longitude:
+            return 1u << 0;
+        case Field::Latitude:
+            return 1u << 1;
+        case Field::Altitude:
+            return 1u << 2;
+        case Field::Speed:
+            return 1u << 3;
+        case Field::Mode:
+            return 1u << 4;
+        case Field::JourneyIndex:
+            return 1u << 5;
+        default:
+            return 0;
     }
 }
 
 }  // namespace
 
-FieldType fieldType(Field field) { return kFieldTypes[static_cast<std::size_t>(field)]; }
+FieldType fieldType(Field field) {
+    return kFieldTypes[static_cast<std::size_t>(field)];
+}
 
-std::string_view fieldName(Field field) { return kFieldNames[static_cast<std::size_t>(field)]; }
+std::string_view fieldName(Field field) {
+    return kFieldNames[static_cast<std::size_t>(field)];
+}
 
 std::optional<Field> fieldFromName(std::string_view name) {
     for (std::size_t i = 0; i < kFieldNames.size(); ++i) {
@@ -57,18 +68,31 @@ bool TrackPoint::isNull(Field field) const {
 
 void TrackPoint::setNull(Field field, bool null) {
     switch (field) {
-        case Field::Longitude: longitude = null ? 0 : longitude; break;
-        case Field::Latitude: latitude = null ? 0 : latitude; break;
-        case Field::Speed: speed = null ? 0 : speed; break;
-        case Field::Altitude: altitude = null ? 0 : altitude; break;
-        case Field::Mode: mode = null ? 0 : mode; break;
-        case Field::JourneyIndex: journeyIndex = null ? 0 : journeyIndex; break;
+        case Field::Longitude:
+            longitude = null ? 0 : longitude;
+            break;
+        case Field::Latitude:
+            latitude = null ? 0 : latitude;
+            break;
+        case Field::Speed:
+            speed = null ? 0 : speed;
+            break;
+        case Field::Altitude:
+            altitude = null ? 0 : altitude;
+            break;
+        case Field::Mode:
+            mode = null ? 0 : mode;
+            break;
+        case Field::JourneyIndex:
+            journeyIndex = null ? 0 : journeyIndex;
+            break;
         case Field::GpsDateTime:
             if (null) {
                 gpsDateTime = DateTime();
             }
             return;
-        default: return;
+        default:
+            return;
     }
     if (null) {
         nullMask_ |= nullBit(field);

@@ -8,7 +8,9 @@ namespace corvane {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 int hexDigitValue(char c) {
     if (c >= '0' && c <= '9') {
@@ -188,8 +190,8 @@ std::string formatFloat(double value) {
     if (value == -std::numeric_limits<double>::infinity()) {
         return "-INF";
     }
-    // Round to 15 significant digits first; the rounded exponent decides the form, so 9.9999999999999999E-6
-    // prints as 0.00001 like any value that rounds to it.
+    // Round to 15 significant digits first; the rounded exponent decides the form,
+    // so 9.9999999999999999E-6 prints as 0.00001 like any value that rounds to it.
     char buffer[40];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value < 0 ? -value : value,
                                       std::chars_format::scientific, 14);
@@ -244,18 +246,30 @@ std::string fieldText(const TrackPoint& fix, Field field) {
         return {};
     }
     switch (field) {
-        case Field::GpsDateTime: return formatLogDateTime(fix.gpsDateTime);
-        case Field::Longitude: return formatFloat(fix.longitude);
-        case Field::EW: return fix.ew.str();
-        case Field::Latitude: return formatFloat(fix.latitude);
-        case Field::NS: return fix.ns.str();
-        case Field::Altitude: return formatInteger(fix.altitude);
-        case Field::Speed: return formatFloat(fix.speed);
-        case Field::Mode: return formatInteger(fix.mode);
-        case Field::JourneyIndex: return formatInteger(fix.journeyIndex);
-        case Field::Path: return fix.path.str();
-        case Field::FileName: return fix.fileName.str();
-        case Field::Reserved: return fix.reserved.str();
+        case Field::GpsDateTime:
+            return formatLogDateTime(fix.gpsDateTime);
+        case Field::Longitude:
+            return formatFloat(fix.longitude);
+        case Field::EW:
+            return fix.ew.str();
+        case Field::Latitude:
+            return formatFloat(fix.latitude);
+        case Field::NS:
+            return fix.ns.str();
+        case Field::Altitude:
+            return formatInteger(fix.altitude);
+        case Field::Speed:
+            return formatFloat(fix.speed);
+        case Field::Mode:
+            return formatInteger(fix.mode);
+        case Field::JourneyIndex:
+            return formatInteger(fix.journeyIndex);
+        case Field::Path:
+            return fix.path.str();
+        case Field::FileName:
+            return fix.fileName.str();
+        case Field::Reserved:
+            return fix.reserved.str();
     }
     return {};
 }

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-// Runs every test under the user's locale (LC_ALL from the environment), as the application does, so
-// that a run with a comma-decimal locale proves our number texts do not depend on it.
+// Runs every test under the user's locale (LC_ALL from the environment), as the application does,
+// so that a run with a comma-decimal locale proves our number texts do not depend on it.
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     try {

@@ -17,8 +17,12 @@ std::filesystem::path fromEnvironment(const char* name) {
 }
 }  // namespace
 
-std::filesystem::path dataDir() { return fromEnvironment("CORVANE_TEST_DATA"); }
-std::filesystem::path sharedDir() { return fromEnvironment("CORVANE_SHARED"); }
+std::filesystem::path dataDir() {
+    return fromEnvironment("CORVANE_TEST_DATA");
+}
+std::filesystem::path sharedDir() {
+    return fromEnvironment("CORVANE_SHARED");
+}
 
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "corvane-test-XXXXXX").string();

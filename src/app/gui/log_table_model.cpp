@@ -43,9 +43,13 @@ LogTableModel::LogTableModel(LogStore& store, QObject* parent)
     store_.setListener(this);
 }
 
-LogTableModel::~LogTableModel() { store_.setListener(nullptr); }
+LogTableModel::~LogTableModel() {
+    store_.setListener(nullptr);
+}
 
-Field LogTableModel::columnField(int column) { return kColumns.at(static_cast<std::size_t>(column)).field; }
+Field LogTableModel::columnField(int column) {
+    return kColumns.at(static_cast<std::size_t>(column)).field;
+}
 
 int LogTableModel::columnOf(Field field) {
     for (std::size_t i = 0; i < kColumns.size(); ++i) {
@@ -83,7 +87,8 @@ QVariant LogTableModel::data(const QModelIndex& index, int role) const {
         case Qt::BackgroundRole:
             // Fixes that hold a photo stand out in fuchsia.
             return holdsPhoto(fix) ? QVariant(QColor(255, 0, 255)) : QVariant();
-        default: return {};
+        default:
+            return {};
     }
 }
 
@@ -95,9 +100,10 @@ QVariant LogTableModel::headerData(int section, Qt::Orientation orientation, int
         return section + 1;
     }
     const Field field = columnField(section);
-    return field == Field::GpsDateTime ? QStringLiteral("DATETIME")
-                                       : QString::fromLatin1(fieldName(field).data(),
-                                                             static_cast<int>(fieldName(field).size()));
+    return field == Field::GpsDateTime
+               ? QStringLiteral("DATETIME")
+               : QString::fromLatin1(fieldName(field).data(),
+                                     static_cast<int>(fieldName(field).size()));
 }
 
 void LogTableModel::viewReset() {

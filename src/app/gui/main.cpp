@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
         store.load(std::filesystem::current_path() / "gps_log.nav");
         status = QStringLiteral("%1 fixes").arg(store.recordCount());
     } catch (const std::exception& error) {
-        QMessageBox::critical(nullptr, QStringLiteral("Corvane"), QString::fromStdString(error.what()));
+        QMessageBox::critical(nullptr, QStringLiteral("Corvane"),
+                              QString::fromStdString(error.what()));
         store.open();
         status = QStringLiteral("No log loaded");
     }

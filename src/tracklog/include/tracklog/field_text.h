@@ -17,7 +17,9 @@ public:
     // Keeps the first character of text (text must be well-formed UTF-8).
     explicit LetterText(std::string_view text);
 
-    std::string_view view() const { return {bytes_.data(), ::strnlen(bytes_.data(), bytes_.size())}; }
+    std::string_view view() const {
+        return {bytes_.data(), ::strnlen(bytes_.data(), bytes_.size())};
+    }
     operator std::string_view() const { return view(); }
     bool empty() const { return bytes_[0] == '\0'; }
     std::string str() const { return std::string(view()); }

@@ -6,7 +6,8 @@
 
 namespace corvane {
 
-// True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF).
+// True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates, nothing past
+// U+10FFFF).
 bool isValidUtf8(std::string_view bytes);
 
 // Appends the Windows-1252 bytes as UTF-8. The five bytes the code page leaves undefined map to the

@@ -13,7 +13,8 @@ namespace corvane {
 // Column readers of the log file. Each takes a column's text with blanks already trimmed and gives
 // no value (a null field) for an empty or malformed text. None of them looks at the locale.
 
-// An optional sign, then decimal digits or hexadecimal digits after "$" or "0x"; must fit in 32 bits.
+// An optional sign, then decimal digits or hexadecimal digits after "$" or "0x"; must fit in 32
+// bits.
 std::optional<std::int32_t> parseLogInteger(std::string_view text);
 // An optional sign, digits with an optional "." and fraction, an optional exponent. Never a comma.
 std::optional<double> parseLogFloat(std::string_view text);
