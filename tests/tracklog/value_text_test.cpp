@@ -1,1 +1,201 @@
+#include "tracklog/value_text.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace corvane {
+namespace {
+
+struct IntegerCase {
+    const char* text;
+    std::optional<std::int32_t> expected;
+};
+
+TEST(ParseLogIntegerTest, AcceptsDecimalAndHexadecimalForms) {
+    const IntegerCase cases[] = {
+        {"45", 45},
+        {"-45", -45},
+        {"+7", 7},
+        {"0", 0},
+        {"$FF", 255},
+        {"$ff", 255},
+        {"0x1A", 26},
+        {"0X1a", 26},
+        {"-$10", -16},
+        {"2147483647", 2147483647},
+        {"-2147483648", std::numeric_limits<std::int32_t>::min()},
+        {"2147483648", std::nullopt},
+        {"$80000000", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {"$", std::nullopt},
+        {"0x", std::nullopt},
+        {"45.0", std::nullopt},
+        {"4 5", std::nullopt},
+        {"\"45\"", std::nullopt},
+        {"$G1", std::nullopt},
+        {"12a", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(parseLogInteger(c.text), c.expected) << "text: " << c.text;
+    }
+}
+
+struct FloatCase {
+    const char* text;
+    std::optional<double> expected;
+};
+
+TEST(ParseLogFloatTest, AcceptsDecimalPointOnly) {
+    const FloatCase cases[] = {
+        {"113.954321", 113.954321},
+        {"-22.5", -22.5},
+        {"+1.5", 1.5},
+        {"12", 12.0},
+        {"5.", 5.0},
+        {".25", 0.25},
+        {"1E-6", 1e-6},
+        {"1.5e+3", 1500.0},
+        {"2E3", 2000.0},
+        {"12,5", std::nullopt},
+        {"1,000.5", std::nullopt},
+        {"", std::nullopt},
+        {".", std::nullopt},
+        {"e5", std::nullopt},
+        {"1e", std::nullopt},
+        {"1e+", std::nullopt},
+        {"nan", std::nullopt},
+        {"inf", std::nullopt},
+        {"0x1p3", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"\"1.5\"", std::nullopt},
+        {"1e999", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(parseLogFloat(c.text), c.expected) << "text: " << c.text;
+    }
+}
+
+struct DateTimeCase {
+    const char* text;
+    std::optional<CivilTime> expected;
+};
+
+TEST(ParseLogDateTimeTest, FollowsThePartAndSeparatorRules) {
+    const DateTimeCase cases[] = {
+        {"2008/03/15 12:34:56", CivilTime{2008, 3, 15, 12, 34, 56}},
+        {"2008-03-15 12:34:56", CivilTime{2008, 3, 15, 12, 34, 56}},
+        {"2008-03-15 12-34-56", CivilTime{2008, 3, 15, 12, 34, 56}},
+        {"2008/03/15", CivilTime{2008, 3, 15, 0, 0, 0}},
+        {"2008/03/15 12", CivilTime{2008, 3, 15, 12, 0, 0}},
+        {"2008/03/15 12:34", CivilTime{2008, 3, 15, 12, 34, 0}},
+        {"2008/03/15 12:3", CivilTime{2008, 3, 15, 12, 3, 0}},
+        {"2008/03/5", CivilTime{2008, 3, 5, 0, 0, 0}},
+        // A single character left after a part is passed over unchecked.
+        {"2008/03/15x", CivilTime{2008, 3, 15, 0, 0, 0}},
+        {"2008/03/15 12:34:56Z", CivilTime{2008, 3, 15, 12, 34, 56}},
+        {"2000/02/29 00:00:00", CivilTime{2000, 2, 29, 0, 0, 0}},
+        {"1900/01/01", CivilTime{1900, 1, 1, 0, 0, 0}},
+        {"3999/12/31 23:59:59", CivilTime{3999, 12, 31, 23, 59, 59}},
+        {"2008/02/30", std::nullopt},
+        {"2008/13/01", std::nullopt},
+        {"2008/00/01", std::nullopt},
+        {"2008/01/00", std::nullopt},
+        {"1899/12/31", std::nullopt},
+        {"4000/01/01", std::nullopt},
+        {"08/03/15", std::nullopt},
+        {"2008/03", std::nullopt},
+        {"2008/03/", std::nullopt},
+        {"2008.03.15", std::nullopt},
+        {"2008/03/15T12:34:56", std::nullopt},
+        {"2008/03/15 12.34.56", std::nullopt},
+        {"2008/03/15 24:00:00", std::nullopt},
+        {"2008/03/15 12:60:00", std::nullopt},
+        {"2008/03/15 12:34:60", std::nullopt},
+        {"2008/03/15 12:34:56ZZ", std::nullopt},
+        {"20080315", std::nullopt},
+        {"\"2008/03/15\"", std::nullopt},
+        {"2008/a3/15", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const std::optional<DateTime> parsed = parseLogDateTime(c.text);
+        if (!c.expected) {
+            EXPECT_FALSE(parsed) << "text: " << c.text;
+            continue;
+        }
+        ASSERT_TRUE(parsed) << "text: " << c.text;
+        EXPECT_EQ(*parsed, DateTime::fromCivil(*c.expected)) << "text: " << c.text;
+    }
+}
+
+struct FormatCase {
+    double value;
+    const char* expected;
+};
+
+TEST(FormatFloatTest, GeneralFormWithFifteenSignificantDigits) {
+    const FormatCase cases[] = {
+        {113.954321, "113.954321"},
+        {12.5, "12.5"},
+        {0.0, "0"},
+        {-0.0, "0"},
+        {45.0, "45"},
+        {-22.54321, "-22.54321"},
+        {0.00001, "0.00001"},
+        {0.000001, "1E-6"},
+        {0.0000015, "1.5E-6"},
+        {-0.000001, "-1E-6"},
+        {0.1 + 0.2, "0.3"},
+        {1.0 / 3.0, "0.333333333333333"},
+        {123456789012345.0, "123456789012345"},
+        {1e15, "1E15"},
+        {1234567890123456789.0, "1.23456789012346E18"},
+        {100.0, "100"},
+        {9.99999999999999999e-6, "0.00001"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(formatFloat(c.value), c.expected) << "value: " << c.value;
+    }
+}
+
+TEST(FormatFloatTest, ReadsBackToTheSameValue) {
+    for (const double value : {113.954321, 22.54321, 0.1, 1e-7, 5.25, 179.999999999999}) {
+        const std::optional<double> back = parseLogFloat(formatFloat(value));
+        ASSERT_TRUE(back);
+        EXPECT_NEAR(*back, value, std::abs(value) * 1e-14);
+    }
+}
+
+TEST(FieldTextTest, NullFieldsAreEmptyAndCoordinatesCarryTheirHemisphere) {
+    TrackPoint fix;
+    fix.gpsDateTime = DateTime::fromCivil({2008, 3, 15, 12, 34, 56});
+    fix.latitude = 33.86;
+    fix.ns = LetterText("S");
+    fix.longitude = 151.2;
+    fix.ew = LetterText("E");
+    fix.altitude = -3;
+    fix.setNull(Field::Speed, true);
+
+    EXPECT_EQ(fieldText(fix, Field::GpsDateTime), "2008/03/15 12:34:56");
+    EXPECT_EQ(fieldText(fix, Field::Latitude), "33.86");
+    EXPECT_EQ(fieldText(fix, Field::Altitude), "-3");
+    EXPECT_EQ(fieldText(fix, Field::Speed), "");
+    EXPECT_EQ(fieldText(fix, Field::Path), "");
+    EXPECT_EQ(signedLatitudeText(fix), "-33.86");
+    EXPECT_EQ(signedLongitudeText(fix), "151.2");
+
+    fix.ew = LetterText("w");  // Only an upper-case W means west.
+    EXPECT_EQ(signedLongitudeText(fix), "151.2");
+    fix.ew = LetterText("W");
+    EXPECT_EQ(signedLongitudeText(fix), "-151.2");
+    fix.longitude = 0;
+    EXPECT_EQ(signedLongitudeText(fix), "0");
+    fix.setNull(Field::Latitude, true);
+    EXPECT_EQ(signedLatitudeText(fix), "");
+}
+
+}  // namespace
+}  // namespace corvane
