@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   gpsbabel libimage-exiftool-perl libxml2-utils gpscorrelate imagemagick
-  python3 unzip clang-format locales
+  python3 unzip clang-format locales time
 )
 
 missing=()

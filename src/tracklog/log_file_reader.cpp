@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 
@@ -23,12 +24,13 @@ class LineSource {
 public:
     explicit LineSource(ReadBlock read) : read_(std::move(read)), buffer_(kBlockSize) {}
 
+    // Whether the last line returned holds a byte above 0x7F (text beyond ASCII).
+    bool lineHasHighBytes() const { return lineHasHighBytes_; }
+
     bool next(std::string_view& line) {
+        lineHasHighBytes_ = false;
         while (!done_) {
-            std::size_t i = scanFrom_;
-            while (i < end_ && buffer_[i] != '\n' && buffer_[i] != '\r' && buffer_[i] != '\0') {
-                ++i;
-            }
+            const std::size_t i = findLineEnd(scanFrom_);
             if (i < end_) {
                 const char terminator = buffer_[i];
                 if (terminator != '\r' || i + 1 < end_ || eof_) {
@@ -59,6 +61,32 @@ public:
 private:
     static constexpr std::size_t kBlockSize = 1 << 20;
 
+    static bool isLineEnd(char c) { return c == '\n' || c == '\r' || c == '\0'; }
+
+    // The first NUL, CR or LF at or after from, or end_. Skips eight bytes at a time while none of
+    // them is below 14, which all three are.
+    std::size_t findLineEnd(std::size_t from) {
+        constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+        constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+        std::size_t i = from;
+        std::uint64_t seen = 0;
+        while (i + 8 <= end_) {
+            std::uint64_t word;
+            std::memcpy(&word, buffer_.data() + i, sizeof word);
+            if (((word - kOnes * 14) & ~word & kHighBits) != 0) {
+                break;
+            }
+            seen |= word;
+            i += 8;
+        }
+        while (i < end_ && !isLineEnd(buffer_[i])) {
+            seen |= static_cast<unsigned char>(buffer_[i]);
+            ++i;
+        }
+        lineHasHighBytes_ = lineHasHighBytes_ || (seen & kHighBits) != 0;
+        return i;
+    }
+
     void refill() {
         std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
         end_ -= pos_;
@@ -80,6 +108,7 @@ private:
     std::size_t end_ = 0;
     bool eof_ = false;
     bool done_ = false;
+    bool lineHasHighBytes_ = false;
 };
 
 enum class Encoding { Utf8, Windows1252 };
@@ -108,10 +137,32 @@ int splitColumns(std::string_view line, std::string_view (&columns)[kFieldCount]
     std::size_t commas = 0;
     std::size_t start = 0;
     bool quoted = false;
-    const bool anyQuote = line.find('"') != std::string_view::npos;
+    if (line.find('"') == std::string_view::npos) {
+        // Without quotes every comma separates.
+        const char* columnStart = line.data();
+        const char* const end = line.data() + line.size();
+        for (const char* at = line.data(); at != end; ++at) {
+            if (*at != ',') {
+                continue;
+            }
+            if (count < kFieldCount) {
+                columns[count++] =
+                    std::string_view(columnStart, static_cast<std::size_t>(at - columnStart));
+            }
+            if (++commas >= kMaxLogColumns) {
+                throw TooManyColumns{};
+            }
+            columnStart = at + 1;
+        }
+        if (count < kFieldCount) {
+            columns[count++] =
+                std::string_view(columnStart, static_cast<std::size_t>(end - columnStart));
+        }
+        return count;
+    }
     for (std::size_t i = 0; i < line.size(); ++i) {
         const char c = line[i];
-        if (anyQuote && c == '"') {
+        if (c == '"') {
             if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
                 ++i;
             } else {
@@ -133,28 +184,31 @@ int splitColumns(std::string_view line, std::string_view (&columns)[kFieldCount]
     return count;
 }
 
-std::string unquoteText(std::string_view text) {
-    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
-        text = text.substr(1, text.size() - 2);
-        std::string out;
-        out.reserve(text.size());
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            out.push_back(text[i]);
-            if (text[i] == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-                ++i;
-            }
+bool isQuoted(std::string_view text) {
+    return text.size() >= 2 && text.front() == '"' && text.back() == '"';
+}
+
+// Drops the enclosing quotes and turns each doubled quote inside into one.
+std::string unquoteText(std::string_view quoted) {
+    const std::string_view text = quoted.substr(1, quoted.size() - 2);
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        out.push_back(text[i]);
+        if (text[i] == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+            ++i;
         }
-        return out;
     }
-    return std::string(text);
+    return out;
 }
 
 void setText(TrackPoint& fix, Field field, std::string_view column) {
     if (column.empty()) {
         return;
     }
-    const std::string text = unquoteText(column);
-    const std::string_view kept = utf8Prefix(text, textFieldWidth(field));
+    const std::string unquoted = isQuoted(column) ? unquoteText(column) : std::string();
+    const std::string_view kept =
+        utf8Prefix(isQuoted(column) ? std::string_view(unquoted) : column, textFieldWidth(field));
     switch (field) {
         case Field::EW:
             fix.ew = LetterText(kept);
@@ -184,43 +238,27 @@ void setNumber(TrackPoint& fix, Field field, T& target, const std::optional<T>& 
 }
 
 TrackPoint fixFromColumns(const std::string_view (&columns)[kFieldCount], int count) {
+    const auto column = [&](Field field) {
+        const int k = static_cast<int>(field);
+        return k < count ? trimBlanks(columns[k]) : std::string_view();
+    };
     TrackPoint fix;
-    for (int k = 0; k < kFieldCount; ++k) {
-        const auto field = static_cast<Field>(k);
-        const std::string_view column = k < count ? trimBlanks(columns[k]) : std::string_view();
-        switch (field) {
-            case Field::GpsDateTime:
-                fix.gpsDateTime =
-                    column.empty() ? DateTime() : parseLogDateTime(column).value_or(DateTime());
-                break;
-            case Field::Longitude:
-                setNumber(fix, field, fix.longitude, parseLogFloat(column));
-                break;
-            case Field::Latitude:
-                setNumber(fix, field, fix.latitude, parseLogFloat(column));
-                break;
-            case Field::Speed:
-                setNumber(fix, field, fix.speed, parseLogFloat(column));
-                break;
-            case Field::Altitude:
-                setNumber(fix, field, fix.altitude, parseLogInteger(column));
-                break;
-            case Field::Mode:
-                setNumber(fix, field, fix.mode, parseLogInteger(column));
-                break;
-            case Field::JourneyIndex:
-                setNumber(fix, field, fix.journeyIndex, parseLogInteger(column));
-                break;
-            default:
-                setText(fix, field, column);
-                break;
-        }
+    if (const std::string_view text = column(Field::GpsDateTime); !text.empty()) {
+        fix.gpsDateTime = parseLogDateTime(text).value_or(DateTime());
     }
+    setNumber(fix, Field::Longitude, fix.longitude, parseLogFloat(column(Field::Longitude)));
+    setText(fix, Field::EW, column(Field::EW));
+    setNumber(fix, Field::Latitude, fix.latitude, parseLogFloat(column(Field::Latitude)));
+    setText(fix, Field::NS, column(Field::NS));
+    setNumber(fix, Field::Altitude, fix.altitude, parseLogInteger(column(Field::Altitude)));
+    setNumber(fix, Field::Speed, fix.speed, parseLogFloat(column(Field::Speed)));
+    setNumber(fix, Field::Mode, fix.mode, parseLogInteger(column(Field::Mode)));
+    setNumber(fix, Field::JourneyIndex, fix.journeyIndex,
+              parseLogInteger(column(Field::JourneyIndex)));
+    setText(fix, Field::Path, column(Field::Path));
+    setText(fix, Field::FileName, column(Field::FileName));
+    setText(fix, Field::Reserved, column(Field::Reserved));
     return fix;
-}
-
-bool hasHighBytes(std::string_view line) {
-    return std::any_of(line.begin(), line.end(), [](char c) { return (c & 0x80) != 0; });
 }
 
 // Reads every line of source into fixes. Returns false, having read nothing useful, when the
@@ -236,7 +274,7 @@ bool readLines(LineSource& source, Encoding encoding, const std::filesystem::pat
             continue;
         }
         std::string_view text = line;
-        if (hasHighBytes(line)) {
+        if (source.lineHasHighBytes()) {
             if (encoding == Encoding::Utf8) {
                 if (!isValidUtf8(line)) {
                     return false;
@@ -305,12 +343,27 @@ ReadBlock readerOf(const FileDescriptor& fd, const std::filesystem::path& file) 
 }
 
 // Counts CR and LF bytes: an upper bound of the number of lines, so the fixes are allocated once.
+std::size_t countByte(std::string_view text, char wanted) {
+    std::size_t found = 0;
+    const char* at = text.data();
+    const char* end = text.data() + text.size();
+    while ((at = static_cast<const char*>(
+                std::memchr(at, wanted, static_cast<std::size_t>(end - at))))) {
+        ++found;
+        ++at;
+    }
+    return found;
+}
+
+std::size_t countLineEnds(std::string_view text) {
+    return countByte(text, '\n') + countByte(text, '\r');
+}
+
 std::size_t countLineEnds(const ReadBlock& read) {
     std::vector<char> block(1 << 20);
     std::size_t ends = 0;
     while (const std::size_t count = read(block.data(), block.size())) {
-        ends += static_cast<std::size_t>(std::count_if(
-            block.data(), block.data() + count, [](char c) { return c == '\n' || c == '\r'; }));
+        ends += countLineEnds(std::string_view(block.data(), count));
     }
     return ends;
 }
@@ -365,10 +418,8 @@ std::vector<TrackPoint> parseLogText(std::string_view bytes) {
         offset += count;
         return count;
     };
-    const auto lineEnds = static_cast<std::size_t>(
-        std::count_if(bytes.begin(), bytes.end(), [](char c) { return c == '\n' || c == '\r'; }));
     return readWithEncoding(
-        read, [&offset] { offset = 0; }, {}, lineEnds + 1);
+        read, [&offset] { offset = 0; }, {}, countLineEnds(bytes) + 1);
 }
 
 }  // namespace corvane

@@ -69,6 +69,35 @@ void appendTrimmedDigits(std::string& out, std::string_view digits) {
     out.append(digits.substr(0, end));
 }
 
+// Plain decimals of at most 15 digits ("113.954321"), the bulk of every log, without from_chars:
+// such a mantissa and a power of ten up to 1E22 are exact doubles, so one division rounds
+// correctly. Gives nothing for any other form, which the general path then reads.
+std::optional<double> parseShortDecimal(std::string_view text) {
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    int fractionDigits = 0;
+    bool inFraction = false;
+    for (const char c : text) {
+        if (isDigit(c)) {
+            if (++digits > 15) {
+                return std::nullopt;
+            }
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+            fractionDigits += inFraction ? 1 : 0;
+        } else if (c == '.' && !inFraction) {
+            inFraction = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0) {
+        return std::nullopt;
+    }
+    return static_cast<double>(mantissa) / kPowersOfTen[fractionDigits];
+}
+
 }  // namespace
 
 std::optional<std::int32_t> parseLogInteger(std::string_view text) {
@@ -113,6 +142,9 @@ std::optional<double> parseLogFloat(std::string_view text) {
         negative = text.front() == '-';
         text.remove_prefix(1);
     }
+    if (const std::optional<double> quick = parseShortDecimal(text)) {
+        return negative ? -*quick : *quick;
+    }
     if (!isDecimalNumber(text)) {
         return std::nullopt;
     }
@@ -124,7 +156,41 @@ std::optional<double> parseLogFloat(std::string_view text) {
     return negative ? -value : value;
 }
 
+namespace {
+
+// "yyyy/MM/dd HH:mm:ss" exactly, as loggers and our exports write it: read without the general
+// walk. Gives nothing for any other shape, which the general rules then judge.
+std::optional<CivilTime> readFullDateTime(std::string_view t) {
+    if (t.size() != 19 || (t[4] != '/' && t[4] != '-') || (t[7] != '/' && t[7] != '-') ||
+        t[10] != ' ' || (t[13] != ':' && t[13] != '-') || (t[16] != ':' && t[16] != '-')) {
+        return std::nullopt;
+    }
+    static constexpr int kDigitAt[14] = {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18};
+    int digit[14];
+    for (int k = 0; k < 14; ++k) {
+        const char c = t[static_cast<std::size_t>(kDigitAt[k])];
+        if (!isDigit(c)) {
+            return std::nullopt;
+        }
+        digit[k] = c - '0';
+    }
+    return CivilTime{digit[0] * 1000 + digit[1] * 100 + digit[2] * 10 + digit[3],
+                     digit[4] * 10 + digit[5],
+                     digit[6] * 10 + digit[7],
+                     digit[8] * 10 + digit[9],
+                     digit[10] * 10 + digit[11],
+                     digit[12] * 10 + digit[13]};
+}
+
+}  // namespace
+
 std::optional<DateTime> parseLogDateTime(std::string_view text) {
+    if (const std::optional<CivilTime> full = readFullDateTime(text)) {
+        if (full->year < 1900 || full->year > 3999 || !isValidCivil(*full)) {
+            return std::nullopt;
+        }
+        return DateTime::fromCivil(*full);
+    }
     static constexpr int kWidths[6] = {4, 2, 2, 2, 2, 2};
     static constexpr int kMinimum[6] = {1900, 1, 1, 0, 0, 0};
     static constexpr int kMaximum[6] = {3999, 12, 31, 23, 59, 59};
