@@ -1,0 +1,247 @@
+#include "tdm_kestor.h"
+
+#include <QFileInfo>
+
+#include "tracklog/value_text.h"
+
+namespace corvane::app {
+
+namespace {
+
+constexpr int kMaxTitleCharacters = 255;
+
+const QString kTimeZoneName = QStringLiteral("TimeZoneDifferent");
+const QString kRecordIntervalName = QStringLiteral("RecordInterval");
+const QString kDaylightSavingName = QStringLiteral("DayLightSavingTime");
+// The download's spelling of the same value; names are matched without regard to case.
+const QString kDownloadDaylightSavingName = QStringLiteral("DaylightSavingtime");
+const QString kMeasureUnitName = QStringLiteral("MesureUnit");
+const QString kViewerPathName = QStringLiteral("GoogleEarthPath");
+
+}  // namespace
+
+TdmKestor::TdmKestor(Environment environment) : environment_(std::move(environment)) {}
+
+TdmKestor::~TdmKestor() {
+    DataModuleDestroy();
+}
+
+QString TdmKestor::DataModuleCreate() {
+    QString loadError;
+    const std::filesystem::path defaultLog = resolveLogPath(QString::fromUtf8(kDefaultLogName));
+    if (std::filesystem::exists(defaultLog)) {
+        try {
+            LoadNav(QString::fromUtf8(kDefaultLogName));
+            FFilterMode = kFilterAllTrack;
+            LogFiltering();
+        } catch (const std::exception& error) {
+            loadError = QString::fromUtf8(error.what());
+        }
+    }
+    AppTitle = environment_.appTitle.left(kMaxTitleCharacters);
+    registry_ = std::make_unique<SettingsStore>(environment_.settingsFile);
+    try {
+        readSettings();
+    } catch (const std::exception&) {
+        // Settings failures at start-up stay silent: reading stops at the failing value and the
+        // remaining settings keep their initial values.
+    }
+    if (RecordInterval < 1) {
+        RecordInterval = 1;
+    }
+    FPhotoMappingActive = false;
+    return loadError;
+}
+
+void TdmKestor::DataModuleDestroy() {
+    if (registry_) {
+        registry_->closeKey();
+        registry_.reset();
+    }
+}
+
+void TdmKestor::readSettings() {
+    FRegistryKey = QStringLiteral("\\Software\\") + AppTitle;
+    if (!registry_->keyExists(FRegistryKey)) {
+        writeFirstRunSettings();
+        return;
+    }
+    registry_->openKey(FRegistryKey, true);
+    for (auto [name, setting] : {std::pair{kTimeZoneName, &TimeZoneDifferent},
+                                 std::pair{kRecordIntervalName, &RecordInterval},
+                                 std::pair{kDaylightSavingName, &DayLightSavingTime},
+                                 std::pair{kMeasureUnitName, &MesureUnit}}) {
+        if (registry_->valueExists(name)) {
+            *setting = registry_->readInteger(name);
+        }
+    }
+    if (registry_->valueExists(kViewerPathName)) {
+        GoogleEarthPath = registry_->readString(kViewerPathName);
+    }
+}
+
+void TdmKestor::writeFirstRunSettings() {
+    // Memory takes the defaults even when the store cannot be written.
+    TimeZoneDifferent = 0;
+    RecordInterval = 1;
+    MesureUnit = 0;
+    DayLightSavingTime = 0;
+    GoogleEarthPath = defaultViewerPath();
+    registry_->createKey(FRegistryKey);
+    registry_->openKey(FRegistryKey, true);
+    registry_->writeInteger(kTimeZoneName, TimeZoneDifferent);
+    registry_->writeInteger(kRecordIntervalName, RecordInterval);
+    registry_->writeInteger(kMeasureUnitName, MesureUnit);
+    registry_->writeInteger(kDaylightSavingName, DayLightSavingTime);
+    if (QFileInfo::exists(GoogleEarthPath)) {
+        registry_->writeString(kViewerPathName, GoogleEarthPath);
+    }
+}
+
+QString TdmKestor::defaultViewerPath() const {
+    for (const QString& path : environment_.viewerPaths) {
+        if (QFileInfo::exists(path)) {
+            return path;
+        }
+    }
+    return environment_.viewerPaths.value(0);
+}
+
+void TdmKestor::SaveDownloadSettings(qint32 daylightSavingTime, qint32 measureUnit) {
+    DayLightSavingTime = daylightSavingTime;
+    MesureUnit = measureUnit;
+    if (!registry_) {
+        throw SettingsError(
+            QStringLiteral("Failed to set data for '%1'").arg(kDownloadDaylightSavingName));
+    }
+    registry_->openKey(FRegistryKey, true);
+    registry_->writeInteger(kDownloadDaylightSavingName, DayLightSavingTime);
+    registry_->writeInteger(kMeasureUnitName, MesureUnit);
+}
+
+void TdmKestor::SaveExportSettings(qint32 timeZoneDifferent, qint32 recordInterval) {
+    TimeZoneDifferent = timeZoneDifferent;
+    RecordInterval = recordInterval;
+    if (!registry_) {
+        throw SettingsError(QStringLiteral("Failed to set data for '%1'").arg(kTimeZoneName));
+    }
+    registry_->openKey(FRegistryKey, true);
+    registry_->writeInteger(kTimeZoneName, TimeZoneDifferent);
+    registry_->writeInteger(kRecordIntervalName, RecordInterval);
+    registry_->closeKey();
+}
+
+void TdmKestor::SaveGoogleEarthPath(const QString& path) {
+    GoogleEarthPath = path;
+    if (!registry_) {
+        throw SettingsError(QStringLiteral("Failed to set data for '%1'").arg(kViewerPathName));
+    }
+    registry_->openKey(FRegistryKey, true);
+    registry_->writeString(kViewerPathName, GoogleEarthPath);
+    registry_->closeKey();
+}
+
+std::filesystem::path TdmKestor::resolveLogPath(const QString& fileName) const {
+    const std::filesystem::path path(fileName.toStdString());
+    return path.is_absolute() ? path : environment_.workingDirectory / path;
+}
+
+void TdmKestor::LoadNav(const QString& fileName) {
+    CDSKestor.load(resolveLogPath(fileName));
+}
+
+FilterCriteria TdmKestor::filterCriteria() const {
+    return {FFilterMode, FSelMode, FSelJourney, FRangeStart, FRangeEnd, FSpeedLower, FSpeedUpper};
+}
+
+void TdmKestor::LogFiltering() {
+    FilterRange range{FRangeStart, FRangeEnd};
+    if (corvane::LogFiltering(CDSKestor, filterCriteria(), MesureUnit, FStatistics, range)) {
+        FRangeStart = range.start;
+        FRangeEnd = range.end;
+    }
+}
+
+bool TdmKestor::FilterByWindow(DateTime start, DateTime end, qint32 speedLower, qint32 speedUpper) {
+    if (!CDSKestor.isOpen() || CDSKestor.empty()) {
+        return false;
+    }
+    FRangeStart = start;
+    FRangeEnd = end;
+    FSpeedLower = speedLower;
+    FSpeedUpper = speedUpper;
+    FFilterMode = kFilterWindow;
+    LogFiltering();
+    FFilterButtonActive = true;
+    return true;
+}
+
+void TdmKestor::ShowLandmarks() {
+    FFilterMode = kFilterLandmarks;
+    LogFiltering();
+    FFilterButtonActive = false;
+}
+
+std::optional<TdmKestor::NodeId> TdmKestor::OpenLogFile(const QString& fileName) {
+    LoadNav(fileName);
+    FFilterMode = kFilterAllTrack;
+    LogFiltering();
+    return CreateDBTree();
+}
+
+std::array<PanelLine, 7> TdmKestor::ShowParameters() const {
+    return statisticsPanelLines(FStatistics, MesureUnit);
+}
+
+std::optional<TdmKestor::NodeId> TdmKestor::CreateDBTree() {
+    CDSKestor.suspendDisplay();
+    try {
+        BuiltJourneyTree built = corvane::CreateDBTree(CDSKestor);
+        FTree = std::move(built.tree);
+        FSelectedNode.reset();
+        if (built.selected) {
+            TreeView1Change(*built.selected);
+        }
+        CDSKestor.first();
+    } catch (...) {
+        CDSKestor.resumeDisplay();
+        throw;
+    }
+    CDSKestor.resumeDisplay();
+    return FSelectedNode;
+}
+
+void TdmKestor::TreeView1Change(NodeId node) {
+    const TreeSelection selection = treeSelection(FTree, node);
+    FFilterButtonActive = false;
+    FFilterMode = selection.filterMode;
+    if (selection.selMode) {
+        FSelMode = *selection.selMode;
+    }
+    if (selection.selJourney) {
+        FSelJourney = *selection.selJourney;
+    }
+    FSelectedNode = node;
+    LogFiltering();
+}
+
+bool TdmKestor::TreeView1Click() {
+    if ((FFilterMode != kFilterLandmarks && !FFilterButtonActive) || !FSelectedNode) {
+        return false;
+    }
+    TreeView1Change(*FSelectedNode);
+    return true;
+}
+
+std::optional<int> TdmKestor::TreeView1GetImageIndex(NodeId node) const {
+    if (!CDSKestor.isOpen() || CDSKestor.empty() || FTree.level(node) != 1) {
+        return std::nullopt;
+    }
+    const std::optional<std::int32_t> kind = parseLogInteger(FTree.node(node).text);
+    if (!kind || *kind < 0 || *kind > 3) {
+        return std::nullopt;
+    }
+    return *kind;
+}
+
+}  // namespace corvane::app

@@ -1,0 +1,169 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+#include <array>
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "settings_store.h"
+#include "tracklog/date_time.h"
+#include "tracklog/journey_statistics.h"
+#include "tracklog/journey_tree.h"
+#include "tracklog/log_filter.h"
+#include "tracklog/log_store.h"
+#include "tracklog/statistics_panel.h"
+
+namespace corvane::app {
+
+// The data module: owns the log, the settings, the filter and statistics state and the journey
+// tree, and offers every operation the main window and the batch tool call. It never shows a
+// window: failures are thrown (or returned where the caller must carry on), and the window turns
+// them into its message boxes. All of it runs on the thread that owns it, except where a method
+// says otherwise.
+class TdmKestor {
+public:
+    using NodeId = JourneyTree::NodeId;
+
+    // What the module needs to know about the process it runs in.
+    struct Environment {
+        QString appTitle = QStringLiteral("Corvane");
+        // The working directory captured once at start-up; relative log names resolve against it.
+        std::filesystem::path workingDirectory;
+        // SettingsStore::defaultFilePath() in the application.
+        QString settingsFile;
+        // Where the viewer is looked for, in order; only tested for existence.
+        QStringList viewerPaths = {QStringLiteral("/opt/google/earth/pro/google-earth-pro"),
+                                   QStringLiteral("/usr/bin/google-earth-pro")};
+    };
+
+    // The log the device library writes and start-up loads.
+    static constexpr const char* kDefaultLogName = "gps_log.nav";
+    // The notice the window shows after OpenLogFile.
+    static constexpr const char* kFileLoadedMessage = "File Loaded";
+    static constexpr const char* kFileLoadedCaption = "File Operation";
+
+    explicit TdmKestor(Environment environment);
+    ~TdmKestor();
+    TdmKestor(const TdmKestor&) = delete;
+    TdmKestor& operator=(const TdmKestor&) = delete;
+
+    const Environment& environment() const { return environment_; }
+
+    // ---- Start and end --------------------------------------------------------------------------
+
+    // Loads gps_log.nav of the start-up directory when it exists and filters it, sets AppTitle and
+    // reads the settings (writing the defaults on the first run). Settings failures are
+    // swallowed. A failed load does not stop the rest: its message is returned for the window to
+    // show; empty when the load succeeded or there was no log.
+    QString DataModuleCreate();
+    // Closes the settings key; runs from the destructor as well.
+    void DataModuleDestroy();
+
+    // ---- Settings ------------------------------------------------------------------------------
+
+    qint32 TimeZoneDifferent = 0;
+    // At least 1 after DataModuleCreate: the exports divide by it.
+    qint32 RecordInterval = 0;
+    qint32 DayLightSavingTime = 0;
+    // 0 metric, 1 imperial: the distance unit of the statistics and the panel's words.
+    qint32 MesureUnit = 0;
+    QString GoogleEarthPath;
+    // The application title, at most 255 characters: default name of exported documents.
+    QString AppTitle;
+    // "\Software\" followed by AppTitle.
+    QString FRegistryKey;
+
+    // The store, from DataModuleCreate to DataModuleDestroy; null outside.
+    SettingsStore* FRegistry() const { return registry_.get(); }
+
+    // The later writers: each sets the in-memory values first, then writes them through FRegistry,
+    // throwing SettingsError ("Failed to set data for '%s'") on failure so the
+    // caller can report it and carry on.
+    // After a successful download; leaves the key open.
+    void SaveDownloadSettings(qint32 daylightSavingTime, qint32 measureUnit);
+    // At the start of a KMZ export; closes the key.
+    void SaveExportSettings(qint32 timeZoneDifferent, qint32 recordInterval);
+    // When the user picks the viewer; closes the key.
+    void SaveGoogleEarthPath(const QString& path);
+
+    // ---- Log store -----------------------------------------------------------------------------
+
+    LogStore CDSKestor;
+
+    // A log name as the program means it: relative names lie in the start-up directory.
+    std::filesystem::path resolveLogPath(const QString& fileName) const;
+    // Discards the log and reads fileName; a missing file gives an empty, open log. Throws the
+    // reader's LogReadError, leaving the store closed.
+    void LoadNav(const QString& fileName);
+
+    // ---- Filter --------------------------------------------------------------------------------
+
+    qint32 FFilterMode = kFilterAllTrack;
+    qint32 FSelMode = 0;
+    qint32 FSelJourney = 0;
+    DateTime FRangeStart;
+    DateTime FRangeEnd;
+    qint32 FSpeedLower = 0;
+    qint32 FSpeedUpper = 0;
+    // True while the view shows a window applied by the "Filtering" button.
+    bool FFilterButtonActive = false;
+
+    FilterCriteria filterCriteria() const;
+    // Resets the statistics, re-applies the filter state, records the view's time range and
+    // rounds the distance. Does nothing when the log is closed.
+    void LogFiltering();
+    // The "Filtering" button: the window of times and speeds, both ends included. Returns false
+    // (nothing changed) when the log is closed or the view is empty; the window then does
+    // nothing either. Otherwise the window shows the statistics and the new range.
+    bool FilterByWindow(DateTime start, DateTime end, qint32 speedLower, qint32 speedUpper);
+    // The "POI" button: the landmarks. The panel keeps its previous values.
+    void ShowLandmarks();
+    // Loads a log (the "Open file" button, and the reload after a download), filters it to all
+    // track fixes and rebuilds the tree. Returns the node the tree selected, if any. Throws the
+    // reader's error; then nothing else happens.
+    std::optional<NodeId> OpenLogFile(const QString& fileName);
+
+    // ---- Statistics ----------------------------------------------------------------------------
+
+    JourneyStatistics FStatistics;
+    // The seven panel lines in the words of MesureUnit.
+    std::array<PanelLine, 7> ShowParameters() const;
+
+    // ---- Journey tree --------------------------------------------------------------------------
+
+    JourneyTree FTree;
+    // The node whose group the filter last showed through the tree; none after a build that
+    // selected nothing.
+    std::optional<NodeId> FSelectedNode;
+
+    // Rebuilds FTree from the view and selects the first journey (which filters to it) when the
+    // view holds two or more fixes. Returns the selected node; the cursor ends on the first fix.
+    std::optional<NodeId> CreateDBTree();
+    // The selection moved to node: sets the filter by the node's level and re-applies it.
+    void TreeView1Change(NodeId node);
+    // A click on the tree returns from the landmarks or a button window to the selected node's
+    // group. Returns whether it did (the window then shows the statistics).
+    bool TreeView1Click();
+    // The picture a level-1 node shows when not selected (its kind 0 to 3); none to keep the
+    // default picture.
+    std::optional<int> TreeView1GetImageIndex(NodeId node) const;
+
+    // ---- Photo mapping -------------------------------------------------------------------------
+
+    // Set while a mapping run works on the log.
+    std::atomic<bool> FPhotoMappingActive{false};
+
+private:
+    void readSettings();
+    void writeFirstRunSettings();
+    QString defaultViewerPath() const;
+
+    Environment environment_;
+    std::unique_ptr<SettingsStore> registry_;
+};
+
+}  // namespace corvane::app
