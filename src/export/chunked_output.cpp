@@ -1,0 +1,15 @@
+#include "export/chunked_output.h"
+
+namespace corvane {
+
+void ChunkedOutput::passOn() {
+    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    buffer_.clear();
+}
+
+void ChunkedOutput::flush() {
+    passOn();
+    out_.flush();
+}
+
+}  // namespace corvane

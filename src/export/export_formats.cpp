@@ -1,0 +1,169 @@
+#include "export/export_formats.h"
+
+#include <array>
+
+#include "export/chunked_output.h"
+#include "export/gpx_writer.h"
+#include "export/kml_writer.h"
+#include "export/nmea_writer.h"
+#include "export/number_text.h"
+#include "tracklog/nav_line.h"
+#include "tracklog/text_encoding.h"
+#include "tracklog/value_text.h"
+
+namespace corvane {
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+// The twelve fields in the log file's own form, so the export reads back as the same fixes.
+class NavRecordWriter : public RecordWriter {
+public:
+    explicit NavRecordWriter(std::ostream& out) : out_(out) {}
+    void add(const TrackPoint& fix, bool) override {
+        line_.clear();
+        appendNavLine(line_, fix);
+        out_.append(line_);
+        out_.append(kLineEnd);
+        out_.passOnIfFull();
+    }
+    void finish() override { out_.flush(); }
+
+private:
+    ChunkedOutput out_;
+    std::string line_;
+};
+
+// Time, position, altitude and speed, unquoted.
+class CsvRecordWriter : public RecordWriter {
+public:
+    explicit CsvRecordWriter(std::ostream& out) : out_(out) {}
+    void add(const TrackPoint& fix, bool) override {
+        static constexpr Field kFields[] = {Field::GpsDateTime, Field::Longitude, Field::EW,
+                                            Field::Latitude,    Field::NS,        Field::Altitude,
+                                            Field::Speed};
+        for (const Field field : kFields) {
+            if (field != Field::GpsDateTime) {
+                out_.append(',');
+            }
+            out_.append(fieldText(fix, field));
+        }
+        out_.append(kLineEnd);
+        out_.passOnIfFull();
+    }
+    void finish() override { out_.flush(); }
+
+private:
+    ChunkedOutput out_;
+};
+
+std::string plainSignedDegrees(const TrackPoint& fix, Field field, double signedValue) {
+    return fix.isNull(field) ? std::string() : formatPlainDecimal(signedValue);
+}
+
+class GpxRecordWriter : public RecordWriter {
+public:
+    GpxRecordWriter(std::ostream& out, const ExportDocument& document)
+        : gpx_(out, "Track" + formatDateTime(document.firstFix.gpsDateTime, "MMdd_HHmm")) {}
+    void add(const TrackPoint& fix, bool) override {
+        gpx_.trkTime = fix.isNull(Field::GpsDateTime)
+                           ? std::string()
+                           : formatDateTime(fix.gpsDateTime, "yyyy-MM-ddTHH:mm:ssZ");
+        gpx_.trkLatitude = plainSignedDegrees(fix, Field::Latitude, fix.signedLatitude());
+        gpx_.trkLongitude = plainSignedDegrees(fix, Field::Longitude, fix.signedLongitude());
+        gpx_.trkAltitude = fieldText(fix, Field::Altitude);
+        gpx_.trkSpeed = fieldText(fix, Field::Speed);
+        gpx_.trkDesc = "lat.=" + gpx_.trkLatitude + ", lon.=" + gpx_.trkLongitude +
+                       ", Alt.=" + gpx_.trkAltitude + "m. Speed=" + gpx_.trkSpeed + "m/h.";
+        gpx_.AddTrackPoint();
+    }
+    void finish() override { gpx_.Save(); }
+
+private:
+    TGPX gpx_;
+};
+
+class NmeaRecordWriter : public RecordWriter {
+public:
+    explicit NmeaRecordWriter(std::ostream& out) : nmea_(out) {}
+    void add(const TrackPoint& fix, bool) override {
+        nmea_.setLongitude(fieldText(fix, Field::Longitude));
+        nmea_.setLatitude(fieldText(fix, Field::Latitude));
+        nmea_.Altitude = fieldText(fix, Field::Altitude);
+        nmea_.setGPSDateTime(fix.gpsDateTime);
+        nmea_.setSpeed(fieldText(fix, Field::Speed));
+        nmea_.NS = fix.ns.str();
+        nmea_.WE = fix.ew.str();
+        nmea_.WriteSentences();
+    }
+    void finish() override { nmea_.Save(); }
+
+private:
+    TNMEA nmea_;
+};
+
+class KmlRecordWriter : public RecordWriter {
+public:
+    static constexpr std::size_t kMaxNameCharacters = 255;
+    KmlRecordWriter(std::ostream& out, const ExportDocument& document)
+        : kml_(out, utf8Prefix(document.name, kMaxNameCharacters)) {}
+    void add(const TrackPoint& fix, bool lastRecord) override {
+        kml_.LastRecord = lastRecord;
+        kml_.Longitude = fieldText(fix, Field::Longitude);
+        kml_.Latitude = fieldText(fix, Field::Latitude);
+        kml_.Altitude = fieldText(fix, Field::Altitude);
+        kml_.GPSDateTime = fix.gpsDateTime;
+        kml_.Speed = fieldText(fix, Field::Speed);
+        kml_.NS = fix.ns.str();
+        kml_.WE = fix.ew.str();
+        kml_.AddPoint();
+    }
+    void finish() override { kml_.Save(); }
+
+private:
+    TKML kml_;
+};
+
+template <typename Writer>
+std::unique_ptr<RecordWriter> openWriter(std::ostream& out, const ExportDocument& document) {
+    if constexpr (std::is_constructible_v<Writer, std::ostream&, const ExportDocument&>) {
+        return std::make_unique<Writer>(out, document);
+    } else {
+        return std::make_unique<Writer>(out);
+    }
+}
+
+constexpr std::array kFormats = {
+    FileFormat{1, "nav", ".nav", false, openWriter<NavRecordWriter>},
+    FileFormat{2, "csv", ".csv", false, openWriter<CsvRecordWriter>},
+    FileFormat{3, "gpx", ".gpx", false, openWriter<GpxRecordWriter>},
+    FileFormat{4, "nmea", ".nmea", false, openWriter<NmeaRecordWriter>},
+    FileFormat{5, "kml", ".kml", true, openWriter<KmlRecordWriter>},
+};
+
+}  // namespace
+
+std::span<const FileFormat> fileFormats() {
+    return kFormats;
+}
+
+const FileFormat* fileFormatByIndex(int index) {
+    for (const FileFormat& format : kFormats) {
+        if (format.index == index) {
+            return &format;
+        }
+    }
+    return nullptr;
+}
+
+const FileFormat* fileFormatByName(std::string_view name) {
+    for (const FileFormat& format : kFormats) {
+        if (equalsIgnoringCase(format.name, name)) {
+            return &format;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace corvane

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "export/xml_writer.h"
+
+namespace corvane {
+
+// A GPX 1.1 document of one track with one segment, written to a stream as points are added.
+// The caller sets the six track-point properties before each AddTrackPoint; they keep their values
+// until set again.
+class TGPX {
+public:
+    // Writes everything up to the open track segment.
+    TGPX(std::ostream& out, std::string_view trackName);
+
+    std::string trkTime;
+    std::string trkLongitude;
+    std::string trkLatitude;
+    std::string trkAltitude;
+    // Kept for callers, but not written: GPX 1.1 has no speed element in a track point, and the
+    // speed is in trkDesc already.
+    std::string trkSpeed;
+    std::string trkDesc;
+
+    void AddTrackPoint();
+    // Ends the document and flushes the stream.
+    void Save();
+
+private:
+    XmlWriter xml_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "export/chunked_output.h"
+
+namespace corvane {
+
+// Appends text with "&", "<", ">", "'" and '"' replaced by their entities; nothing else changes
+// (CR, LF and tab stay as they are).
+void appendEscapedXml(std::string& out, std::string_view text);
+std::string escapeXml(std::string_view text);
+
+// Writes the XML document form that the GPX, KML and KMZ documents share, element by element as
+// the document is built, so that a million track points never sit in memory as a tree:
+// the declaration and CR LF, then the root; each element at two spaces per level of depth, its
+// attributes in the order added, its text right after the start tag, its children each on a line
+// of their own (CR LF after each), and its end tag at its own indent; an element other than the
+// root with neither text nor children as an empty-element tag; the root followed by CR LF.
+// An element takes its attributes, then its text, then its children, in that order.
+class XmlWriter {
+public:
+    // Writes the declaration.
+    explicit XmlWriter(std::ostream& out);
+    XmlWriter(const XmlWriter&) = delete;
+    XmlWriter& operator=(const XmlWriter&) = delete;
+
+    // Starts a child of the innermost open element (or the root).
+    void open(std::string_view name);
+    // Adds an attribute to the element just opened; the value is escaped.
+    void attribute(std::string_view name, std::string_view value);
+    // Sets the text of the innermost open element, escaped; an empty text is no text.
+    void text(std::string_view value);
+    // Sets the text verbatim, for content that is markup already.
+    void rawText(std::string_view value);
+    // Ends the innermost open element.
+    void close();
+    // An element with text and no children, in one call.
+    void element(std::string_view name, std::string_view textValue);
+
+    std::size_t depth() const { return open_.size(); }
+    // Ends every open element and flushes the stream.
+    void finish();
+    // Call between records so the collected output reaches the stream in blocks.
+    void passOnIfFull() { out_.passOnIfFull(); }
+
+private:
+    struct OpenElement {
+        std::string name;
+        bool startTagOpen = true;
+        bool hasText = false;
+        bool hasChildren = false;
+    };
+    void startContent(OpenElement& element);
+    void indent(std::size_t level);
+    OpenElement& innermost();
+
+    ChunkedOutput out_;
+    std::string scratch_;
+    std::vector<OpenElement> open_;
+    bool rootWritten_ = false;
+};
+
+}  // namespace corvane
