@@ -24,8 +24,8 @@ struct FilterCriteria {
     std::int32_t selMode = 0;
     std::int32_t selJourney = 0;
     // Mode 3: both moments and both speeds are included.
-    DateTime rangeStart;
-    DateTime rangeEnd;
+    DateTime rangeStart{};
+    DateTime rangeEnd{};
     std::int32_t speedLower = 0;
     std::int32_t speedUpper = 0;
 };
