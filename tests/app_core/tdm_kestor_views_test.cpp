@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include "tdm_kestor.h"
+#include "test_paths.h"
+#include "tracklog/value_text.h"
+
+namespace corvane::app {
+namespace {
+
+using test::TempDir;
+using test::writeFileBytes;
+
+// Kind 1: journey 1, then journey 2; kind 2: journey 3; one landmark; one fix of kind 0.
+constexpr const char* kLog =
+    "2008/03/15 12:00:00,0,E,0,N,10,0,1,1,,,\r\n"
+    "2008/03/15 12:00:01,0.001,E,0,N,12,30,1,1,,,\r\n"
+    "2008/03/15 12:00:02,0.002,E,0,N,14,30,1,1,,,\r\n"
+    "2008/03/15 12:30:00,0.003,E,0,N,20,15,-1,0,,,\r\n"
+    "2008/03/15 13:00:00,1,E,0,N,40,50,1,2,,,\r\n"
+    "2008/03/15 13:00:05,1.001,E,0,N,45,15,0,2,,,\r\n"
+    "2008/03/15 14:00:00,2,E,0,N,5,5,2,3,,,\r\n";
+
+DateTime at(const char* text) {
+    return parseLogDateTime(text).value();
+}
+
+class DataModuleViewsTest : public ::testing::Test {
+protected:
+    DataModuleViewsTest() {
+        writeFileBytes(dir_ / "track.nav", kLog);
+        TdmKestor::Environment env;
+        env.workingDirectory = dir_.path();
+        env.settingsFile = QString::fromStdString((dir_ / "settings.json").string());
+        module_ = std::make_unique<TdmKestor>(env);
+    }
+
+    std::string selectedText() const {
+        return module_->FSelectedNode ? module_->FTree.node(*module_->FSelectedNode).text : "";
+    }
+
+    std::vector<std::string> viewTimes() const {
+        std::vector<std::string> times;
+        for (std::size_t row = 0; row < module_->CDSKestor.recordCount(); ++row) {
+            times.push_back(formatLogDateTime(module_->CDSKestor.viewFix(row).gpsDateTime));
+        }
+        return times;
+    }
+
+    TdmKestor::NodeId nodeWithText(const std::string& text) const {
+        for (TdmKestor::NodeId id = 0; id < module_->FTree.size(); ++id) {
+            if (module_->FTree.node(id).text == text) {
+                return id;
+            }
+        }
+        throw std::runtime_error("no node " + text);
+    }
+
+    TempDir dir_;
+    std::unique_ptr<TdmKestor> module_;
+};
+
+// A relative name lies in the start-up folder, whatever the process's directory is now.
+TEST_F(DataModuleViewsTest, OpenFileSelectsTheFirstJourney) {
+    const auto selected = module_->OpenLogFile("track.nav");
+    ASSERT_TRUE(selected);
+    EXPECT_EQ(selectedText(), "001.2008/03/15 12:00:00");
+    EXPECT_EQ(module_->FFilterMode, kFilterJourney);
+    EXPECT_EQ(module_->FSelMode, 1);
+    EXPECT_EQ(module_->FSelJourney, 1);
+    EXPECT_EQ(viewTimes(), (std::vector<std::string>{"2008/03/15 12:00:00", "2008/03/15 12:00:01",
+                                                     "2008/03/15 12:00:02"}));
+    EXPECT_EQ(module_->FRangeStart, at("2008/03/15 12:00:00"));
+    EXPECT_EQ(module_->FRangeEnd, at("2008/03/15 12:00:02"));
+    const auto panel = module_->ShowParameters();
+    EXPECT_EQ(panel[0].value, "0.22 KMs");
+    EXPECT_EQ(panel[2].value, "30 KMs/h");
+    EXPECT_EQ(panel[5].value, "0:0:2");
+    EXPECT_EQ(module_->CDSKestor.position(), 1u);
+}
+
+TEST_F(DataModuleViewsTest, TreeNodesSetTheFilterByLevel) {
+    module_->OpenLogFile("track.nav");
+    module_->TreeView1Change(nodeWithText("All"));
+    EXPECT_EQ(module_->FFilterMode, kFilterAllTrack);
+    EXPECT_EQ(module_->CDSKestor.recordCount(), 5u);
+
+    module_->TreeView1Change(nodeWithText("2"));
+    EXPECT_EQ(module_->FFilterMode, kFilterKind);
+    EXPECT_EQ(viewTimes(), (std::vector<std::string>{"2008/03/15 14:00:00"}));
+
+    module_->TreeView1Change(nodeWithText("002.2008/03/15 13:00:00"));
+    EXPECT_EQ(module_->FSelMode, 1);
+    EXPECT_EQ(module_->FSelJourney, 2);
+    EXPECT_EQ(viewTimes(), (std::vector<std::string>{"2008/03/15 13:00:00"}));
+}
+
+TEST_F(DataModuleViewsTest, LandmarksThenClickReturnsToTheNode) {
+    module_->OpenLogFile("track.nav");
+    EXPECT_FALSE(module_->TreeView1Click());  // already showing the node's group
+
+    module_->ShowLandmarks();
+    EXPECT_EQ(module_->FFilterMode, kFilterLandmarks);
+    EXPECT_EQ(viewTimes(), (std::vector<std::string>{"2008/03/15 12:30:00"}));
+
+    EXPECT_TRUE(module_->TreeView1Click());
+    EXPECT_EQ(module_->FFilterMode, kFilterJourney);
+    EXPECT_EQ(module_->CDSKestor.recordCount(), 3u);
+}
+
+TEST_F(DataModuleViewsTest, LandmarksOnALogWithoutAnyKeepTheRange) {
+    writeFileBytes(dir_ / "plain.nav",
+                   "2008/03/15 12:00:00,0,E,0,N,10,0,1,1,,,\r\n"
+                   "2008/03/15 12:00:09,0,E,0,N,10,0,1,1,,,\r\n");
+    module_->OpenLogFile("plain.nav");
+    module_->ShowLandmarks();
+    EXPECT_TRUE(module_->CDSKestor.empty());
+    EXPECT_EQ(module_->FRangeStart, at("2008/03/15 12:00:00"));
+    EXPECT_EQ(module_->FRangeEnd, at("2008/03/15 12:00:09"));
+    // An empty view: the "Filtering" button does nothing.
+    EXPECT_FALSE(
+        module_->FilterByWindow(at("2008/03/15 12:00:00"), at("2008/03/15 12:00:09"), 0, 200));
+    EXPECT_EQ(module_->FFilterMode, kFilterLandmarks);
+}
+
+TEST_F(DataModuleViewsTest, WindowFilterThenClickReturns) {
+    module_->OpenLogFile("track.nav");
+    ASSERT_TRUE(
+        module_->FilterByWindow(at("2008/03/15 12:00:01"), at("2008/03/15 13:00:05"), 10, 30));
+    EXPECT_TRUE(module_->FFilterButtonActive);
+    EXPECT_EQ(module_->FFilterMode, kFilterWindow);
+    // Landmarks and kind 0 inside the window count; the range is the view's.
+    EXPECT_EQ(viewTimes(),
+              (std::vector<std::string>{"2008/03/15 12:00:01", "2008/03/15 12:00:02",
+                                        "2008/03/15 12:30:00", "2008/03/15 13:00:05"}));
+    EXPECT_EQ(module_->FRangeEnd, at("2008/03/15 13:00:05"));
+
+    EXPECT_TRUE(module_->TreeView1Click());
+    EXPECT_FALSE(module_->FFilterButtonActive);
+    EXPECT_EQ(module_->FFilterMode, kFilterJourney);
+
+    // Lower above upper: an empty view, after which the button does nothing.
+    ASSERT_TRUE(
+        module_->FilterByWindow(at("2008/03/15 12:00:00"), at("2008/03/15 14:00:00"), 20, 10));
+    EXPECT_TRUE(module_->CDSKestor.empty());
+    EXPECT_FALSE(
+        module_->FilterByWindow(at("2008/03/15 12:00:00"), at("2008/03/15 14:00:00"), 0, 200));
+}
+
+TEST_F(DataModuleViewsTest, SingleTrackFixSelectsNothing) {
+    writeFileBytes(dir_ / "one.nav", "2008/03/15 12:00:00,0,E,0,N,10,7,1,1,,,\r\n");
+    EXPECT_FALSE(module_->OpenLogFile("one.nav"));
+    EXPECT_EQ(module_->FTree.size(), 3u);
+    EXPECT_EQ(module_->FFilterMode, kFilterAllTrack);
+    EXPECT_EQ(module_->CDSKestor.recordCount(), 1u);
+}
+
+TEST_F(DataModuleViewsTest, FailedLoadLeavesTheStoreClosedAndTheFilterAlone) {
+    module_->OpenLogFile("track.nav");
+    writeFileBytes(dir_ / "bad.nav", std::string(3000, 'x') + "\r\n");
+    EXPECT_THROW(module_->OpenLogFile("bad.nav"), std::exception);
+    EXPECT_FALSE(module_->CDSKestor.isOpen());
+    EXPECT_EQ(module_->FFilterMode, kFilterJourney);
+    EXPECT_FALSE(
+        module_->FilterByWindow(at("2008/03/15 12:00:00"), at("2008/03/15 14:00:00"), 0, 200));
+}
+
+TEST_F(DataModuleViewsTest, MissingFileGivesAnEmptyOpenLog) {
+    EXPECT_FALSE(module_->OpenLogFile("absent.nav"));
+    EXPECT_TRUE(module_->CDSKestor.isOpen());
+    EXPECT_TRUE(module_->FTree.empty());
+}
+
+TEST_F(DataModuleViewsTest, KindNodesShowTheirPicture) {
+    writeFileBytes(dir_ / "kinds.nav",
+                   "2008/03/15 12:00:00,0,E,0,N,10,7,2,1,,,\r\n"
+                   "2008/03/15 12:00:01,0,E,0,N,10,7,4,1,,,\r\n");
+    module_->OpenLogFile("kinds.nav");
+    EXPECT_EQ(module_->TreeView1GetImageIndex(nodeWithText("2")), 2);
+    EXPECT_EQ(module_->TreeView1GetImageIndex(nodeWithText("4")), std::nullopt);
+    EXPECT_EQ(module_->TreeView1GetImageIndex(nodeWithText("All")), std::nullopt);
+    EXPECT_EQ(module_->TreeView1GetImageIndex(nodeWithText("001.2008/03/15 12:00:00")),
+              std::nullopt);
+}
+
+TEST_F(DataModuleViewsTest, StatisticsFollowTheUnitSetting) {
+    writeFileBytes(dir_ / "degree.nav",
+                   "2008/03/15 12:00:00,0,E,0,N,10,7,1,1,,,\r\n"
+                   "2008/03/15 12:00:01,1,E,0,N,10,7,1,1,,,\r\n");
+    module_->MesureUnit = 1;
+    module_->OpenLogFile("degree.nav");
+    EXPECT_EQ(module_->ShowParameters()[0].value, "69.17 Miles");
+}
+
+}  // namespace
+}  // namespace corvane::app
