@@ -1,0 +1,51 @@
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "geotag/fix_choice.h"
+#include "tracklog/date_time.h"
+#include "tracklog/log_store.h"
+
+namespace corvane {
+
+// A photo path the log's PATH or FILENAME field cannot hold without cutting it, which would
+// record the wrong file.
+class PhotoPathError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// How a fix records a photo: PATH is the folder (the root keeps its separator), FILENAME the name.
+struct PhotoRecord {
+    std::string folder;
+    std::string fileName;
+};
+
+// Splits a photo path into its record. Throws PhotoPathError when a part is longer than its field.
+PhotoRecord photoRecordOf(const std::filesystem::path& photo);
+
+// Whether a fix of the view holds the photo's file name, letter case ignored, whatever its folder;
+// the cursor moves to the first such fix.
+bool isFileRecordedInView(LogStore& store, const std::filesystem::path& photo);
+
+// Records the photo at the fix its capture time chooses, then writes that fix's position into the
+// photo. Nothing is recorded or written when no fix is chosen. The record stays when writing fails;
+// the write's error then propagates with the cursor on the fix.
+FixChoice addPicturePath(LogStore& store, const std::filesystem::path& photo, DateTime captureTime);
+
+// Records the photo at the cursor's fix, whatever the times, replacing any photo there, then writes
+// the fix's position into the photo. Returns whether the photo was written (false for a photo
+// without an EXIF block, which stays untouched).
+bool addPicturePathManually(LogStore& store, const std::filesystem::path& photo);
+
+// Clears PATH and FILENAME of the cursor's fix; a fix without a record is not edited. Photos keep
+// the tags written into them.
+void deleteSingleMapping(LogStore& store);
+
+// Clears the records of every fix of the view (fixes the filter hides keep theirs) and returns the
+// cursor to the fix it stood on.
+void deleteAllMapping(LogStore& store);
+
+}  // namespace corvane

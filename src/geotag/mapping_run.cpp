@@ -1,0 +1,136 @@
+#include "geotag/mapping_run.h"
+
+#include "display_suspension.h"
+#include "geotag/capture_time.h"
+#include "geotag/fix_choice.h"
+#include "geotag/mapping_records.h"
+#include "geotag/photo_exif.h"
+
+namespace corvane {
+
+namespace {
+
+PhotoOutcome outcomeOfChoice(FixChoiceKind kind) {
+    switch (kind) {
+        case FixChoiceKind::ExactTime:
+        case FixChoiceKind::FollowingFix:
+            return PhotoOutcome::Mapped;
+        case FixChoiceKind::FixHoldsPhoto:
+            return PhotoOutcome::FixHoldsPhoto;
+        case FixChoiceKind::OutsideWindow:
+            return PhotoOutcome::OutsideWindow;
+        case FixChoiceKind::NoCaptureTime:
+            break;
+    }
+    return PhotoOutcome::NoCaptureTime;
+}
+
+PhotoMappingResult finished(PhotoMappingResult result, PhotoOutcome outcome,
+                            std::string message = {}) {
+    result.outcome = outcome;
+    result.message = std::move(message);
+    return result;
+}
+
+// Names the fix the cursor stands on as the one the outcome is about.
+PhotoMappingResult atCursor(const LogStore& store, PhotoMappingResult result) {
+    if (store.hasCurrent()) {
+        result.row = store.cursorRow();
+        result.fixTime = store.current().gpsDateTime;
+    }
+    return result;
+}
+
+std::string unreadableTimeMessage(const std::string& text) {
+    if (text.empty()) {
+        return "it has no DateTimeOriginal tag";
+    }
+    return "its DateTimeOriginal '" + text + "' is not in the form YYYY:MM:DD HH:MM:SS";
+}
+
+PhotoMappingResult mapOnePhoto(LogStore& store, const std::filesystem::path& photo) {
+    PhotoMappingResult result;
+    result.photo = photo;
+    PhotoExif exif;
+    try {
+        exif = readPhotoExif(photo);
+    } catch (const std::exception& error) {
+        return finished(std::move(result), PhotoOutcome::ReadFailed, error.what());
+    }
+    if (!exif.hasExif) {
+        return finished(std::move(result), PhotoOutcome::NoExif);
+    }
+    try {
+        result.captureTime = convertExifDateTime(exif.dateTimeOriginal);
+    } catch (const InvalidCaptureTimeError& error) {
+        // An unset camera clock spoils this photo only, not the run.
+        return finished(std::move(result), PhotoOutcome::NoCaptureTime, error.what());
+    }
+    if (result.captureTime.isNull()) {
+        return finished(std::move(result), PhotoOutcome::NoCaptureTime,
+                        unreadableTimeMessage(exif.dateTimeOriginal));
+    }
+    if (isInLogSpan(store, result.captureTime) && isFileRecordedInView(store, photo)) {
+        return finished(atCursor(store, std::move(result)), PhotoOutcome::AlreadyRecorded);
+    }
+    FixChoice choice;
+    try {
+        choice = addPicturePath(store, photo, result.captureTime);
+    } catch (const PhotoPathError& error) {
+        return finished(std::move(result), PhotoOutcome::Refused, error.what());
+    } catch (const std::exception& error) {
+        return finished(atCursor(store, std::move(result)), PhotoOutcome::WriteFailed,
+                        error.what());
+    }
+    return finished(atCursor(store, std::move(result)), outcomeOfChoice(choice.kind));
+}
+
+}  // namespace
+
+std::string_view photoOutcomeText(PhotoOutcome outcome) {
+    switch (outcome) {
+        case PhotoOutcome::Mapped:
+            return "mapped";
+        case PhotoOutcome::NoExif:
+            return "no EXIF";
+        case PhotoOutcome::NoCaptureTime:
+            return "no capture time";
+        case PhotoOutcome::OutsideWindow:
+            return "outside 60 minutes";
+        case PhotoOutcome::FixHoldsPhoto:
+            return "fix already holds a photo";
+        case PhotoOutcome::AlreadyRecorded:
+            return "already recorded";
+        case PhotoOutcome::Refused:
+            return "refused";
+        case PhotoOutcome::ReadFailed:
+            return "read failed";
+        case PhotoOutcome::WriteFailed:
+            return "write failed";
+    }
+    return "unknown";
+}
+
+PhotoMappingRun mapPhotos(LogStore& store, const std::vector<std::filesystem::path>& photos,
+                          const std::atomic<bool>& cancel, const MappingProgress& progress) {
+    PhotoMappingRun run;
+    run.results.reserve(photos.size());
+    const DisplaySuspension suspension(store);
+    for (const std::filesystem::path& photo : photos) {
+        if (cancel.load()) {
+            run.cancelled = true;
+            break;
+        }
+        run.results.push_back(mapOnePhoto(store, photo));
+        if (progress) {
+            progress(run.results.size(), photos.size());
+        }
+    }
+    return run;
+}
+
+PhotoMappingResult mapSinglePhoto(LogStore& store, const std::filesystem::path& photo) {
+    return mapOnePhoto(store, photo);
+}
+
+}  // namespace corvane

@@ -1,0 +1,161 @@
+#include "geotag/mapping_run.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <utility>
+#include <vector>
+
+#include "exiftool_oracle.h"
+#include "file_size_limit.h"
+#include "geotag_test_log.h"
+#include "test_paths.h"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+using test::logTime;
+
+constexpr const char* kLog =
+    "2008/05/12 13:40:00,113.1,E,22.1,N,0,0,1,1,,,\n"
+    "2008/05/12 13:45:10,113.9034,E,22.5431,N,0,0,1,1,,,\n"
+    "2008/05/12 13:52:00,113.3,E,22.3,N,0,0,1,1,,,\n"
+    "2008/05/12 14:05:00,113.4,E,22.4,N,0,0,1,1,/elsewhere,other.jpg,\n"
+    "2008/05/12 15:15:00,113.5,E,22.5,N,0,0,1,1,,,\n";
+
+class MappingRunTest : public ::testing::Test {
+protected:
+    void SetUp() override { test::assignLog(store_, kLog); }
+
+    fs::path copyFixture(const char* name, const char* as) {
+        fs::copy_file(test::dataDir() / "photos" / name, dir_ / as);
+        return dir_ / as;
+    }
+
+    test::TempDir dir_;
+    LogStore store_;
+    std::atomic<bool> cancel_{false};
+};
+
+struct Expected {
+    const char* photo;
+    PhotoOutcome outcome;
+    std::optional<std::size_t> row;
+    const char* message = "";
+};
+
+TEST_F(MappingRunTest, NamesAnOutcomeForEveryPhotoAndNeverStopsAtABadOne) {
+    const std::vector<std::pair<const char*, const char*>> fixtures = {
+        {"exif_le.jpg", "a_exact.jpg"},     {"zero_date.jpg", "b_zero.jpg"},
+        {"exif_be.jpg", "c_following.jpg"}, {"with_gps.jpg", "d_taken.jpg"},
+        {"maker_note.jpg", "e_far.jpg"},    {"thumbnail.jpg", "f_after.jpg"},
+        {"no_date.jpg", "g_nodate.jpg"},    {"no_exif.jpg", "h_noexif.jpg"},
+        {"picture.png", "i_picture.png"},   {"exif_le.jpg", "OTHER.JPG"}};
+    std::vector<fs::path> photos;
+    for (const auto& [fixture, name] : fixtures) {
+        photos.push_back(copyFixture(fixture, name));
+    }
+    photos.push_back(dir_ / "j_missing.jpg");
+
+    std::vector<std::size_t> progress;
+    const PhotoMappingRun run =
+        mapPhotos(store_, photos, cancel_, [&](std::size_t done, std::size_t total) {
+            EXPECT_EQ(total, photos.size());
+            progress.push_back(done);
+        });
+
+    const std::vector<Expected> expected = {
+        {"a_exact.jpg", PhotoOutcome::Mapped, 1},
+        {"b_zero.jpg",
+         PhotoOutcome::NoCaptureTime,
+         {},
+         "''0/0/0 0:0:0.0'' is not a valid date and time"},
+        {"c_following.jpg", PhotoOutcome::Mapped, 2},
+        {"d_taken.jpg", PhotoOutcome::FixHoldsPhoto, 3},
+        {"e_far.jpg", PhotoOutcome::OutsideWindow, 4},
+        {"f_after.jpg", PhotoOutcome::Mapped, 4},
+        {"g_nodate.jpg", PhotoOutcome::NoCaptureTime, {}, "it has no DateTimeOriginal tag"},
+        {"h_noexif.jpg", PhotoOutcome::NoExif, {}},
+        {"i_picture.png", PhotoOutcome::NoExif, {}},
+        {"OTHER.JPG", PhotoOutcome::AlreadyRecorded, 3},
+        {"j_missing.jpg", PhotoOutcome::ReadFailed, {}},
+    };
+    ASSERT_EQ(run.results.size(), expected.size());
+    EXPECT_FALSE(run.cancelled);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const PhotoMappingResult& result = run.results[i];
+        EXPECT_EQ(result.photo.filename(), expected[i].photo);
+        EXPECT_EQ(result.outcome, expected[i].outcome) << expected[i].photo;
+        EXPECT_EQ(result.row, expected[i].row) << expected[i].photo;
+        if (result.outcome != PhotoOutcome::ReadFailed) {
+            EXPECT_EQ(result.message, expected[i].message) << expected[i].photo;
+        }
+    }
+    EXPECT_NE(run.results.back().message.find("No such file or directory"), std::string::npos);
+    EXPECT_EQ(run.results[2].captureTime, logTime("2008/05/12 13:50:00"));
+    EXPECT_EQ(run.results[2].fixTime, logTime("2008/05/12 13:52:00"));
+
+    EXPECT_EQ(progress, (std::vector<std::size_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(store_.viewFix(1).fileName, "a_exact.jpg");
+    EXPECT_EQ(store_.viewFix(2).fileName, "c_following.jpg");
+    EXPECT_EQ(store_.viewFix(4).fileName, "f_after.jpg");
+    EXPECT_EQ(store_.viewFix(3).fileName, "other.jpg");
+    EXPECT_EQ(test::exiftoolTags(dir_ / "f_after.jpg").at("GPS:GPSLatitude"), "22.5");
+    EXPECT_EQ(test::exiftoolTags(dir_ / "e_far.jpg").count("GPS:GPSLatitude"), 0u);
+    EXPECT_FALSE(store_.displaySuspended());
+}
+
+TEST_F(MappingRunTest, StopsBeforeTheNextPhotoOnceCancelled) {
+    const std::vector<fs::path> photos = {copyFixture("exif_le.jpg", "1.jpg"),
+                                          copyFixture("exif_be.jpg", "2.jpg"),
+                                          copyFixture("thumbnail.jpg", "3.jpg")};
+    const std::string untouched = test::readFileBytes(photos[2]);
+    const PhotoMappingRun run = mapPhotos(store_, photos, cancel_, [&](std::size_t done, auto) {
+        if (done == 2) {
+            cancel_ = true;
+        }
+    });
+    EXPECT_TRUE(run.cancelled);
+    ASSERT_EQ(run.results.size(), 2u);
+    EXPECT_EQ(run.results[1].outcome, PhotoOutcome::Mapped);
+    EXPECT_EQ(test::readFileBytes(photos[2]), untouched);
+    EXPECT_TRUE(store_.viewFix(4).fileName.empty());
+    EXPECT_FALSE(store_.displaySuspended());
+}
+
+TEST_F(MappingRunTest, AWriteFailureKeepsTheRecordAndTheRunGoesOn) {
+    const std::vector<fs::path> photos = {copyFixture("exif_le.jpg", "stuck.jpg"),
+                                          copyFixture("no_exif.jpg", "next.jpg")};
+    PhotoMappingRun run;
+    {
+        const test::FileSizeLimit limit(100);
+        run = mapPhotos(store_, photos, cancel_, nullptr);
+    }
+    ASSERT_EQ(run.results.size(), 2u);
+    EXPECT_EQ(run.results[0].outcome, PhotoOutcome::WriteFailed);
+    EXPECT_EQ(run.results[0].row, 1u);
+    EXPECT_EQ(run.results[0].message,
+              "Cannot create file \"" + photos[0].string() + "\". File too large");
+    EXPECT_EQ(store_.viewFix(1).fileName, "stuck.jpg");
+    EXPECT_EQ(run.results[1].outcome, PhotoOutcome::NoExif);
+}
+
+TEST_F(MappingRunTest, SingleMappingLeavesAPhotoAlreadyRecordedInTheSpanAlone) {
+    const fs::path photo = copyFixture("exif_le.jpg", "other.jpg");
+    const std::string before = test::readFileBytes(photo);
+    const PhotoMappingResult result = mapSinglePhoto(store_, photo);
+    EXPECT_EQ(result.outcome, PhotoOutcome::AlreadyRecorded);
+    EXPECT_EQ(store_.cursorRow(), 3u);
+    EXPECT_EQ(test::readFileBytes(photo), before);
+    EXPECT_TRUE(store_.viewFix(1).fileName.empty());
+}
+
+TEST(PhotoOutcomeText, NamesEveryOutcome) {
+    EXPECT_EQ(photoOutcomeText(PhotoOutcome::Mapped), "mapped");
+    EXPECT_EQ(photoOutcomeText(PhotoOutcome::OutsideWindow), "outside 60 minutes");
+    EXPECT_EQ(photoOutcomeText(PhotoOutcome::FixHoldsPhoto), "fix already holds a photo");
+}
+
+}  // namespace
+}  // namespace corvane
