@@ -1,0 +1,22 @@
+#pragma once
+
+#include <stdexcept>
+
+namespace corvane::device {
+
+// A download or erase that failed; what() is the text users see.
+struct DeviceError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The line went away under us (the logger was unplugged or hung up): retrying cannot help.
+struct LinkLost : DeviceError {
+    using DeviceError::DeviceError;
+};
+
+// The caller asked the running call to stop.
+struct Cancelled : DeviceError {
+    Cancelled() : DeviceError("cancelled") {}
+};
+
+}  // namespace corvane::device

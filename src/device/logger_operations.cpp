@@ -1,0 +1,81 @@
+#include "device/logger_operations.h"
+
+#include "device/atomic_file.h"
+#include "device/device_error.h"
+#include "device/logger_client.h"
+#include "device/port_list.h"
+
+namespace corvane::device {
+
+namespace {
+
+ConnectedLogger handshake(const std::string& portName, const LinkOptions& options,
+                          CancelFlag cancel) {
+    ConnectedLogger logger;
+    logger.port = std::make_unique<SerialPort>(portPath(portName), options.baudRate);
+    logger.ident = LoggerClient(*logger.port, options, cancel).identify();
+    return logger;
+}
+
+bool isPermissionProblem(const DeviceError& error) {
+    return std::string_view(error.what()).starts_with("permission denied");
+}
+
+}  // namespace
+
+ConnectedLogger findLogger(const std::vector<std::string>& candidates, const LinkOptions& options,
+                           CancelFlag cancel) {
+    // A port with something else on it must not hold the search up for long.
+    LinkOptions probe = options;
+    probe.retries = 0;
+    std::string permissionProblem;
+    for (const std::string& name : candidates) {
+        try {
+            return handshake(name, probe, cancel);
+        } catch (const Cancelled&) {
+            throw;
+        } catch (const DeviceError& error) {
+            if (permissionProblem.empty() && isPermissionProblem(error)) {
+                permissionProblem = error.what();
+            }
+        }
+    }
+    if (candidates.empty()) {
+        throw DeviceError("no logger answered on any port: the system lists no serial port");
+    }
+    if (!permissionProblem.empty()) {
+        throw DeviceError("no logger answered on any port (" + permissionProblem + ")");
+    }
+    throw DeviceError("no logger answered on any port");
+}
+
+ConnectedLogger connectLogger(const std::string& portName, const LinkOptions& options,
+                              CancelFlag cancel) {
+    if (portName.empty()) {
+        return findLogger(listSerialPorts(), options, cancel);
+    }
+    return handshake(portName, options, cancel);
+}
+
+std::size_t downloadLog(const DownloadRequest& request) {
+    ConnectedLogger logger = connectLogger(request.port, request.options, request.cancel);
+    if (logger.ident.fixCount == 0) {
+        throw DeviceError("the logger on " + logger.port->path() +
+                          " holds no fixes; the log on the computer was kept");
+    }
+    LoggerClient client(*logger.port, request.options, request.cancel);
+    const std::vector<FixRecord> fixes = client.readMemory(logger.ident, request.progress);
+    const std::string text = toLogText(fixes, request.form);
+    if (request.cancel != nullptr && request.cancel->load()) {
+        throw Cancelled();
+    }
+    replaceFileAtomically(request.folder / kDownloadFileName, text);
+    return fixes.size();
+}
+
+void eraseLog(const std::string& portName, const LinkOptions& options, CancelFlag cancel) {
+    ConnectedLogger logger = connectLogger(portName, options, cancel);
+    LoggerClient(*logger.port, options, cancel).erase();
+}
+
+}  // namespace corvane::device
