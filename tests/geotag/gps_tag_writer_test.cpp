@@ -1,7 +1,10 @@
 #include "geotag/gps_tag_writer.h"
 
 #include <gtest/gtest.h>
+
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 #include <filesystem>
 
@@ -162,7 +165,7 @@ TEST_F(GpsTagWriterTest, AFailedWriteReportsTheFileAndTheSystemReason) {
         ADD_FAILURE() << "the write succeeded";
     } catch (const PhotoWriteError& error) {
         EXPECT_EQ(std::string(error.what()),
-                  "Cannot create file \"" + photo.string() + "\". File too large");
+                  "Cannot create file \"" + photo.string() + "\". " + std::strerror(EFBIG));
     }
     expectUntouched(dir_.path(), photo, before);
 }
@@ -179,7 +182,7 @@ TEST_F(GpsTagWriterTest, AReadOnlyPhotoStaysReadOnlyAndUnchanged) {
         ADD_FAILURE() << "the write succeeded";
     } catch (const PhotoWriteError& error) {
         EXPECT_EQ(std::string(error.what()),
-                  "Cannot create file \"" + photo.string() + "\". Permission denied");
+                  "Cannot create file \"" + photo.string() + "\". " + std::strerror(EACCES));
     }
     expectUntouched(dir_.path(), photo, before);
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <atomic>
 #include <utility>
 #include <vector>
@@ -92,7 +95,7 @@ TEST_F(MappingRunTest, NamesAnOutcomeForEveryPhotoAndNeverStopsAtABadOne) {
             EXPECT_EQ(result.message, expected[i].message) << expected[i].photo;
         }
     }
-    EXPECT_NE(run.results.back().message.find("No such file or directory"), std::string::npos);
+    EXPECT_NE(run.results.back().message.find(std::strerror(ENOENT)), std::string::npos);
     EXPECT_EQ(run.results[2].captureTime, logTime("2008/05/12 13:50:00"));
     EXPECT_EQ(run.results[2].fixTime, logTime("2008/05/12 13:52:00"));
 
@@ -136,7 +139,7 @@ TEST_F(MappingRunTest, AWriteFailureKeepsTheRecordAndTheRunGoesOn) {
     EXPECT_EQ(run.results[0].outcome, PhotoOutcome::WriteFailed);
     EXPECT_EQ(run.results[0].row, 1u);
     EXPECT_EQ(run.results[0].message,
-              "Cannot create file \"" + photos[0].string() + "\". File too large");
+              "Cannot create file \"" + photos[0].string() + "\". " + std::strerror(EFBIG));
     EXPECT_EQ(store_.viewFix(1).fileName, "stuck.jpg");
     EXPECT_EQ(run.results[1].outcome, PhotoOutcome::NoExif);
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "geotag/gps_tag_writer.h"
 #include "geotag/photo_panel_text.h"
 #include "test_paths.h"
@@ -65,7 +68,7 @@ TEST(PhotoExif, AMissingPhotoIsAReadErrorNamingIt) {
         ADD_FAILURE() << "read a missing photo";
     } catch (const PhotoReadError& error) {
         EXPECT_EQ(std::string(error.what()), "Cannot read photo \"" + (dir / "gone.jpg").string() +
-                                                 "\". No such file or directory");
+                                                 "\". " + std::strerror(ENOENT));
     }
 }
 
