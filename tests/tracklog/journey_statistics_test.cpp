@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -63,6 +64,47 @@ INSTANTIATE_TEST_SUITE_P(
             1e-6L},
         DistanceCase{"same_pole_other_longitude", 0, 90, 10, 90, 50, 0, 1e-9L}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Andoyer's formula exactly as written, with the library's extended functions throughout.
+long double referenceAndoyer(long double lat1, long double lon1, long double lat2,
+                             long double lon2) {
+    const long double f = (DegreeToRadian(lat1) + DegreeToRadian(lat2)) / 2;
+    const long double g = (DegreeToRadian(lat1) - DegreeToRadian(lat2)) / 2;
+    const long double l = (DegreeToRadian(lon2) - DegreeToRadian(lon1)) / 2;
+    const auto sq = [](long double x) { return x * x; };
+    const long double s = sq(std::sin(g)) * sq(std::cos(l)) + sq(std::cos(f)) * sq(std::sin(l));
+    const long double c = sq(std::cos(g)) * sq(std::cos(l)) + sq(std::sin(f)) * sq(std::sin(l));
+    const long double omega = std::atan2(std::sqrt(s), std::sqrt(c));
+    const long double r = std::sqrt(s * c) / omega;
+    const long double h1 = (3 * r - 1) / (2 * c);
+    const long double h2 = (3 * r + 1) / (2 * s);
+    const long double flattening = 1 / 298.257223563L;
+    return 2 * omega * 6378.135L *
+           (1 + flattening * h1 * sq(std::sin(f)) * sq(std::cos(g)) -
+            flattening * h2 * sq(std::cos(f)) * sq(std::sin(g)));
+}
+
+// The fast angle paths must agree with the plain formula to extended precision: neighbouring
+// fixes a metre apart, journeys apart, and angles on either side of the 1/128 rad boundaries.
+TEST(GeoDistancePrecisionTest, AgreesWithThePlainFormula) {
+    const std::vector<std::array<long double, 4>> pairs = {
+        {22.54321L, 113.954321L, 22.543219L, 113.954329L},
+        {-33.8688L, 151.2093L, -33.86881L, 151.20931L},
+        {51.5L, -0.1L, 48.85L, 2.35L},
+        {0.4476L, 0.0L, 0.4477L, 0.0L},
+        {0, 0.8952L, 0, 0.8954L},
+        {60.0L, -179.9999L, 60.0001L, 179.9999L},
+        {-89.9L, 10, 89.9L, -170},
+        {12.3L, 45.6L, -40.2L, -100.5L},
+    };
+    for (const auto& [lat1, lon1, lat2, lon2] : pairs) {
+        const long double expected = referenceAndoyer(lat1, lon1, lat2, lon2);
+        const long double actual = GeoDistance(0, lat1, lon1, lat2, lon2);
+        EXPECT_LE(std::fabs(actual - expected), 1e-17L * expected)
+            << static_cast<double>(lat1) << "," << static_cast<double>(lon1) << " "
+            << static_cast<double>(lat2) << "," << static_cast<double>(lon2);
+    }
+}
 
 TEST(DegreeToRadianTest, UsesExtendedPi) {
     EXPECT_EQ(DegreeToRadian(180), std::numbers::pi_v<long double>);

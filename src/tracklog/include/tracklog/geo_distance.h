@@ -1,5 +1,7 @@
 #pragma once
 
+#include <numbers>
+
 namespace corvane {
 
 // Distance units of GeoDistance: 1 statute miles, 2 nautical miles, any other value kilometres.
@@ -8,7 +10,9 @@ inline constexpr int kUnitMiles = 1;
 inline constexpr int kUnitNauticalMiles = 2;
 
 // degrees × π / 180 with π to extended precision.
-long double DegreeToRadian(long double degrees);
+inline long double DegreeToRadian(long double degrees) {
+    return degrees * std::numbers::pi_v<long double> / 180.0L;
+}
 
 // Distance between two positions in signed degrees by Andoyer's formula on the ellipsoid with
 // a = 6378.135 km and f = 1/298.257223563, in the unit above. Never NaN: equal positions give 0,
