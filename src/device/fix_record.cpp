@@ -1,5 +1,7 @@
 #include "device/fix_record.h"
 
+#include "device/checksum.h"
+
 namespace corvane::device {
 
 void appendFixRecord(Bytes& out, const FixRecord& fix) {
@@ -25,6 +27,17 @@ FixRecord readFixRecord(ByteReader& reader) {
     fix.mode = static_cast<std::int8_t>(reader.u8());
     reader.u8();
     return fix;
+}
+
+std::uint32_t memoryChecksum(std::span<const FixRecord> fixes) {
+    Crc32 crc;
+    Bytes record;
+    for (const FixRecord& fix : fixes) {
+        record.clear();
+        appendFixRecord(record, fix);
+        crc.update(record);
+    }
+    return crc.value();
 }
 
 }  // namespace corvane::device

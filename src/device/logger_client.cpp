@@ -1,6 +1,7 @@
 #include "device/logger_client.h"
 
-#include "device/checksum.h"
+#include <algorithm>
+
 #include "device/device_error.h"
 
 namespace corvane::device {
@@ -10,12 +11,16 @@ namespace {
 // Flash erase takes far longer than a read on real loggers.
 constexpr int kEraseTimeoutFactor = 10;
 
-// A request the logger declared invalid; repeating it may still succeed if the request itself
-// was damaged on the way.
-void throwOnNak(const Frame& frame) {
-    if (frame.type == FrameType::Nak) {
-        throw MalformedPayload("the logger rejected the request");
-    }
+// Accepts answers of one type whose payload take approves (take returns false for an answer to an
+// earlier request). A Nak means the logger saw a damaged request: worth repeating.
+template <typename Take>
+std::function<bool(const Frame&)> answerOfType(FrameType type, Take take) {
+    return [type, take](const Frame& frame) {
+        if (frame.type == FrameType::Nak) {
+            throw MalformedPayload("the logger rejected the request");
+        }
+        return frame.type == type && take(frame.payload);
+    };
 }
 
 }  // namespace
@@ -65,14 +70,10 @@ void LoggerClient::transact(const Bytes& request, const AnswerHandler& handler,
 
 LoggerIdent LoggerClient::identify() {
     LoggerIdent ident;
-    const auto accept = [&](const Frame& frame) {
-        throwOnNak(frame);
-        if (frame.type != FrameType::Ident) {
-            return false;
-        }
-        ident = decodeIdent(frame.payload);
+    const auto accept = answerOfType(FrameType::Ident, [&](ByteView payload) {
+        ident = decodeIdent(payload);
         return true;
-    };
+    });
     port_.discardInput();
     parser_.reset();
     try {
@@ -96,20 +97,18 @@ LoggerIdent LoggerClient::identify() {
 
 std::vector<FixRecord> LoggerClient::readMemory(const LoggerIdent& ident,
                                                 const ProgressCallback& progress) {
+    // A garbled count must not make us ask for gigabytes before the first chunk proves it.
+    constexpr std::uint32_t kMostReservedUpFront = 1u << 20;
     std::vector<FixRecord> fixes;
-    fixes.reserve(ident.fixCount);
+    fixes.reserve(std::min(ident.fixCount, kMostReservedUpFront));
     if (progress) {
         progress(0, ident.fixCount);
     }
     const std::uint32_t chunks = ident.chunkCount();
     for (std::uint32_t index = 0; index < chunks; ++index) {
         const std::uint16_t expected = ident.fixesInChunk(index);
-        const auto accept = [&](const Frame& frame) {
-            throwOnNak(frame);
-            if (frame.type != FrameType::Chunk) {
-                return false;
-            }
-            ChunkPayload chunk = decodeChunk(frame.payload);
+        const auto accept = answerOfType(FrameType::Chunk, [&](ByteView payload) {
+            ChunkPayload chunk = decodeChunk(payload);
             if (chunk.index != index) {
                 return false;
             }
@@ -118,21 +117,14 @@ std::vector<FixRecord> LoggerClient::readMemory(const LoggerIdent& ident,
             }
             fixes.insert(fixes.end(), chunk.fixes.begin(), chunk.fixes.end());
             return true;
-        };
+        });
         transact(encodeReadChunk(index), accept, "chunk " + std::to_string(index),
                  options_.timeout);
         if (progress) {
             progress(fixes.size(), ident.fixCount);
         }
     }
-    Crc32 crc;
-    Bytes record;
-    for (const FixRecord& fix : fixes) {
-        record.clear();
-        appendFixRecord(record, fix);
-        crc.update(record);
-    }
-    if (crc.value() != ident.memoryCrc) {
+    if (memoryChecksum(fixes) != ident.memoryCrc) {
         throw DeviceError("the fixes read from " + port_.path() +
                           " do not match the logger's memory checksum");
     }
@@ -141,14 +133,10 @@ std::vector<FixRecord> LoggerClient::readMemory(const LoggerIdent& ident,
 
 void LoggerClient::erase() {
     EraseStatus status = EraseStatus::Refused;
-    const auto accept = [&](const Frame& frame) {
-        throwOnNak(frame);
-        if (frame.type != FrameType::EraseDone) {
-            return false;
-        }
-        status = decodeEraseDone(frame.payload);
+    const auto accept = answerOfType(FrameType::EraseDone, [&](ByteView payload) {
+        status = decodeEraseDone(payload);
         return true;
-    };
+    });
     transact(encodeErase(), accept, "the erase", options_.timeout * kEraseTimeoutFactor);
     if (status != EraseStatus::Erased) {
         throw DeviceError("the logger on " + port_.path() + " refused to erase its memory");

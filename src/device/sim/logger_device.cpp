@@ -1,6 +1,5 @@
 #include "logger_device.h"
 
-#include "device/checksum.h"
 #include "device/messages.h"
 
 namespace corvane::device::sim {
@@ -15,14 +14,7 @@ LoggerIdent identFor(const std::vector<FixRecord>& memory, const DeviceSettings&
     ident.fixesPerChunk = settings.fixesPerChunk;
     ident.model = settings.model;
     ident.firmware = settings.firmware;
-    Crc32 crc;
-    Bytes record;
-    for (const FixRecord& fix : memory) {
-        record.clear();
-        appendFixRecord(record, fix);
-        crc.update(record);
-    }
-    ident.memoryCrc = crc.value();
+    ident.memoryCrc = memoryChecksum(memory);
     return ident;
 }
 

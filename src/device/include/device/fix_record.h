@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "device/byte_order.h"
 
@@ -27,5 +28,8 @@ inline constexpr std::size_t kFixRecordSize = 22;
 void appendFixRecord(Bytes& out, const FixRecord& fix);
 // Reads one record; throws MalformedPayload when the reader runs out.
 FixRecord readFixRecord(ByteReader& reader);
+
+// CRC-32 of the records in their line form: the logger announces it for its whole memory.
+std::uint32_t memoryChecksum(std::span<const FixRecord> fixes);
 
 }  // namespace corvane::device
