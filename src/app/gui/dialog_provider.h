@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace corvane::app {
+
+// Every question, notice and file dialog of the windows goes through this seam, so tests can
+// answer them; the application uses QtDialogProvider, which shows the real Qt dialogs.
+class DialogProvider {
+public:
+    enum class Icon { None, Information, Warning, Error };
+
+    struct FileChoice {
+        QString path;
+        // 1-based position of the chosen filter in the filter list.
+        int filterIndex = 1;
+    };
+
+    virtual ~DialogProvider() = default;
+
+    // A question with OK and Cancel; true for OK.
+    virtual bool confirm(QWidget* parent, const QString& text, const QString& caption,
+                         Icon icon) = 0;
+    // A notice with a single OK button.
+    virtual void notify(QWidget* parent, const QString& text, const QString& caption,
+                        Icon icon) = 0;
+    // filter: "description|pattern|description|pattern...". Nothing when the user cancels.
+    virtual std::optional<FileChoice> openFile(QWidget* parent, const QString& title,
+                                               const QString& filter) = 0;
+    // Never asks about overwriting: the caller asks about the file it will really write.
+    virtual std::optional<FileChoice> saveFile(QWidget* parent, const QString& filter,
+                                               const QString& initialName) = 0;
+};
+
+class QtDialogProvider : public DialogProvider {
+public:
+    bool confirm(QWidget* parent, const QString& text, const QString& caption, Icon icon) override;
+    void notify(QWidget* parent, const QString& text, const QString& caption, Icon icon) override;
+    std::optional<FileChoice> openFile(QWidget* parent, const QString& title,
+                                       const QString& filter) override;
+    std::optional<FileChoice> saveFile(QWidget* parent, const QString& filter,
+                                       const QString& initialName) override;
+};
+
+// "nav|*.nav|csv|*.csv" as Qt's name filters: "nav (*.nav)", "csv (*.csv)".
+QStringList qtNameFilters(const QString& filter);
+
+}  // namespace corvane::app

@@ -1,0 +1,152 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <optional>
+
+#include "tdm_kestor.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QListWidget;
+class QSplitter;
+class QTableView;
+class QTimeEdit;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace corvane {
+class LogTableModel;
+}
+
+namespace corvane::app {
+
+class BackgroundJob;
+class DialogProvider;
+class TFrmParameters;
+
+// The main window. It holds no data: every control shows state of the data module or calls one
+// of its operations. Controls carry the names the rest of the application and the tests know.
+class TFrmMain : public QMainWindow {
+    Q_OBJECT
+
+public:
+    static constexpr const char* kInitialCaption = "Corvane Application Software";
+
+    TFrmMain(TdmKestor& dataModule, TFrmParameters& parameters, DialogProvider& dialogs);
+    ~TFrmMain() override;
+
+    // The first showing: pickers, tree, lists from the settings, caption, ports.
+    void FormShow();
+    // Writes the statistics panel and the four pickers.
+    void ShowParameters();
+    // Brings the window forward for a second start: restores it when minimised, else raises it,
+    // or its open modal dialog.
+    void activateFromOtherInstance();
+    // The background jobs, for orderly shutdown and tests.
+    BackgroundJob& downloadJob() { return *downloadJob_; }
+    BackgroundJob& eraseJob() { return *eraseJob_; }
+    // Waits for every running job (closing the window does it too).
+    void waitForJobs();
+
+    // Handlers, wired to their controls; public so tests can drive them like a click.
+    void sCheckBox1Click();
+    void GetDownloadComport();
+    void ButtonDownloadClick();
+    void ButtonEraseClick();
+    void ButtonOpenFileClick();
+    void ButtonSaveFileClick();
+    void ButtonFilteringClick();
+    void ButtonLandmarkClick();
+    void TreeView1Change(QTreeWidgetItem* node, QTreeWidgetItem* previous);
+    void TreeView1Click();
+    // Ctrl+Delete in the grid.
+    void deleteCurrentRecord();
+
+    // Controls.
+    QLabel* Image1;  // banner
+    QCheckBox* sCheckBox1;
+    QLabel* Image2;
+    QComboBox* CBoxComport;
+    QToolButton* ButtonDownload;
+    QToolButton* ButtonErase;
+    QToolButton* ButtonOpenFile;
+    QToolButton* ButtonSaveFile;
+    QLabel* Image3;
+    QComboBox* ComboBoxTimeZone;
+    QLabel* Image6;
+    QComboBox* ComboBoxInterval;
+    QToolButton* ButtonKMZ;
+    QLabel* Image5;
+    QDateEdit* DatePickerStart;
+    QTimeEdit* TimePickerStart;
+    QDateEdit* DatePickerEnd;
+    QTimeEdit* TimePickerEnd;
+    QLabel* Image4;
+    QComboBox* ComboBoxSpeedLower;
+    QComboBox* ComboBoxSpeedOver;
+    QToolButton* ButtonFiltering;
+    QToolButton* ButtonLandmark;
+    QSplitter* Splitter1;
+    QTreeWidget* TreeView1;
+    QTableView* DBGrid1;
+    QLabel* slblTotalDistance;
+    QLabel* slblTotalTime;
+    QLabel* slblTotalMoveTime;
+    QLabel* slblMaxHeight;
+    QLabel* slblMinHeight;
+    QLabel* slblMaxSpeed;
+    QLabel* slblAvgSpeed;
+    QLabel* ImageEnView1;
+    QLabel* LabelPhotoDatetime;
+    QLabel* LabelLongitude;
+    QLabel* LabelLatitude;
+    QToolButton* ButtonDeleteSingleMapping;
+    QToolButton* ButtonDeleteAllMapping;
+    QToolButton* ButtonManualPhotoMapping;
+    QToolButton* ButtonSinglePhotoMapping;
+    QToolButton* ButtonPhotoMapping;
+    QToolButton* ButtonOpenPhoto;
+    QListWidget* ImageEnMView1;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* buildDeviceRow();
+    QWidget* buildFilterRow();
+    QWidget* buildLogArea();
+    QWidget* buildStatisticsPanel();
+    QWidget* buildPhotoBlock();
+    void wireControls();
+
+    // Runs a handler; an error that leaves it is shown in the error box and the window goes on.
+    template <typename Handler>
+    void guarded(Handler&& handler);
+    void showError(const QString& message);
+
+    // Rebuilds the tree widget from the data module's tree and selects the node it chose.
+    void showJourneyTree();
+    void refreshNodePictures();
+    void setFilterButtonLit(bool lit);
+    QString manualPort() const;
+    void finishDownload(int result, const QString& error, int offset, int unit);
+    void followStoreCursor(int row);
+
+    TdmKestor& dm_;
+    TFrmParameters& parameters_;
+    DialogProvider& dialogs_;
+    LogTableModel* model_ = nullptr;
+    BackgroundJob* downloadJob_ = nullptr;
+    BackgroundJob* eraseJob_ = nullptr;
+    bool shown_ = false;
+    bool followingStore_ = false;
+};
+
+}  // namespace corvane::app

@@ -1,0 +1,320 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <fstream>
+#include <memory>
+
+#include "background_job.h"
+#include "logger_sim_process.h"
+#include "main_window.h"
+#include "parameters_dialog.h"
+#include "scripted_dialogs.h"
+#include "single_instance.h"
+#include "tdm_kestor.h"
+
+using corvane::app::DialogProvider;
+using corvane::app::SingleInstance;
+using corvane::app::TdmKestor;
+using corvane::app::TFrmMain;
+using corvane::app::TFrmParameters;
+using corvane::app::test::ScriptedDialogs;
+
+namespace {
+
+// Kinds 1 and 2, journeys 1 to 3, and a landmark.
+constexpr const char* kLog =
+    "2008/03/15 10:00:00,113.90,E,22.50,N,10,5,1,1,,,\r\n"
+    "2008/03/15 10:00:10,113.91,E,22.50,N,20,15,1,1,,,\r\n"
+    "2008/03/15 10:00:20,113.92,E,22.50,N,30,25,1,1,,,\r\n"
+    "2008/03/15 10:30:00,113.93,E,22.50,N,40,12,1,2,,,\r\n"
+    "2008/03/15 10:30:10,113.94,E,22.50,N,50,18,1,2,,,\r\n"
+    "2008/03/15 11:00:00,113.95,E,22.50,N,60,40,2,3,,,\r\n"
+    "2008/03/15 11:00:10,113.96,E,22.50,N,70,45,2,3,,,\r\n"
+    "2008/03/15 11:10:00,113.97,E,22.50,N,80,0,-1,3,,,\r\n";
+
+void writeFile(const QString& path, const std::string& bytes) {
+    std::ofstream out(path.toStdString(), std::ios::binary);
+    out << bytes;
+}
+
+std::string readFile(const QString& path) {
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The application as start-up builds it, in a folder of its own, with a scripted dialog seam.
+struct Application {
+    explicit Application(const QString& folder) {
+        TdmKestor::Environment environment;
+        environment.workingDirectory = folder.toStdString();
+        environment.settingsFile = folder + QStringLiteral("/settings/corvane.conf");
+        environment.viewerPaths = {};
+        dm = std::make_unique<TdmKestor>(environment);
+        parameters = std::make_unique<TFrmParameters>();
+        window = std::make_unique<TFrmMain>(*dm, *parameters, dialogs);
+        loadError = dm->DataModuleCreate();
+        window->show();
+    }
+    ~Application() { window.reset(); }
+
+    int rows() const { return window->DBGrid1->model()->rowCount(); }
+    QTreeWidgetItem* node(const QString& text) const {
+        const auto found =
+            window->TreeView1->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TdmKestor> dm;
+    std::unique_ptr<TFrmParameters> parameters;
+    std::unique_ptr<TFrmMain> window;
+    QString loadError;
+};
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> folder_;
+
+    QString path(const QString& name) const { return folder_->filePath(name); }
+    std::unique_ptr<Application> startWithLog() {
+        writeFile(path(QStringLiteral("gps_log.nav")), kLog);
+        return std::make_unique<Application>(folder_->path());
+    }
+
+private slots:
+    void init() {
+        Q_INIT_RESOURCE(icons);
+        folder_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(folder_->isValid());
+    }
+
+    void startsWithoutALog() {
+        Application app(folder_->path());
+        QVERIFY(app.loadError.isEmpty());
+        QCOMPARE(app.window->windowTitle(), QStringLiteral("Corvane 1.5.0.48"));
+        QCOMPARE(app.window->TreeView1->topLevelItemCount(), 0);
+        QCOMPARE(app.rows(), 0);
+        for (QLabel* label :
+             {app.window->slblTotalDistance, app.window->slblMaxSpeed, app.window->slblAvgSpeed}) {
+            QCOMPARE(label->text(), QStringLiteral("0"));
+        }
+        QCOMPARE(app.window->LabelPhotoDatetime->text(), QString());
+        QCOMPARE(app.window->ComboBoxTimeZone->currentText(), QStringLiteral("0"));
+        QCOMPARE(app.window->ComboBoxInterval->currentText(), QStringLiteral("1"));
+        QCOMPARE(app.parameters->ComboBoxDST->currentText(), QStringLiteral("0"));
+        QCOMPARE(app.parameters->ComboBoxUnit->currentText(), QStringLiteral("SIsystem"));
+        QVERIFY(!app.window->CBoxComport->isEnabled());
+        QCOMPARE(app.window->size(), QSize(1012, 716));
+    }
+
+    void reportsABadLogAndStillStarts() {
+        writeFile(path(QStringLiteral("gps_log.nav")), std::string(2047, 'x') + "\r\n");
+        Application app(folder_->path());
+        QVERIFY(app.loadError.startsWith(QStringLiteral("CSV string is too long")));
+        QCOMPARE(app.window->windowTitle(), QStringLiteral("Corvane 1.5.0.48"));
+        QCOMPARE(app.dm->RecordInterval, 1);
+        QCOMPARE(app.rows(), 0);
+    }
+
+    void buildsTheTreeAndShowsTheFirstJourney() {
+        auto app = startWithLog();
+        QTreeWidgetItem* root = app->window->TreeView1->topLevelItem(0);
+        QVERIFY(root != nullptr);
+        QCOMPARE(root->text(0), QStringLiteral("All"));
+        QCOMPARE(root->childCount(), 2);
+        QCOMPARE(root->child(0)->text(0), QStringLiteral("1"));
+        QCOMPARE(root->child(0)->childCount(), 2);
+        QCOMPARE(root->child(1)->child(0)->text(0), QStringLiteral("003.2008/03/15 11:00:00"));
+        QCOMPARE(app->window->TreeView1->currentItem()->text(0),
+                 QStringLiteral("001.2008/03/15 10:00:00"));
+        QCOMPARE(app->rows(), 3);
+        QCOMPARE(app->window->slblMaxSpeed->text(),
+                 QString::fromStdString(app->dm->ShowParameters()[2].value));
+        QVERIFY(app->window->slblMaxSpeed->text().startsWith(QStringLiteral("25 ")));
+        QCOMPARE(app->window->TimePickerStart->time(), QTime(10, 0, 0));
+        QCOMPARE(app->window->TimePickerEnd->time(), QTime(10, 0, 20));
+        QCOMPARE(app->window->DatePickerEnd->date(), QDate(2008, 3, 15));
+    }
+
+    void selectingNodesFiltersTheGridAndPanel() {
+        auto app = startWithLog();
+        app->window->TreeView1->setCurrentItem(app->node(QStringLiteral("2")));
+        QCOMPARE(app->rows(), 2);
+        QVERIFY(app->window->slblMaxSpeed->text().startsWith(QStringLiteral("45 ")));
+        QCOMPARE(app->window->TimePickerStart->time(), QTime(11, 0, 0));
+
+        app->window->TreeView1->setCurrentItem(app->node(QStringLiteral("All")));
+        QCOMPARE(app->rows(), 7);
+        QVERIFY(app->window->slblMaxHeight->text().startsWith(QStringLiteral("70 ")));
+    }
+
+    void filteringAppliesTheWindowAndRewritesThePickers() {
+        auto app = startWithLog();
+        TFrmMain& window = *app->window;
+        window.DatePickerStart->setDate(QDate(2008, 3, 15));
+        window.TimePickerStart->setTime(QTime(10, 0, 5));
+        window.DatePickerEnd->setDate(QDate(2008, 3, 15));
+        window.TimePickerEnd->setTime(QTime(11, 0, 5));
+        window.ComboBoxSpeedLower->setCurrentText(QStringLiteral("10"));
+        window.ComboBoxSpeedOver->setCurrentText(QStringLiteral("40"));
+        QTest::mouseClick(window.ButtonFiltering, Qt::LeftButton);
+        QCOMPARE(app->rows(), 5);
+        QVERIFY(app->dm->FFilterButtonActive);
+        // The pickers show the first and last fix inside the window, not the times entered.
+        QCOMPARE(window.TimePickerStart->time(), QTime(10, 0, 10));
+        QCOMPARE(window.TimePickerEnd->time(), QTime(11, 0, 0));
+
+        // A window that matches nothing empties the view; the button then does nothing.
+        window.ComboBoxSpeedLower->setCurrentText(QStringLiteral("200"));
+        QTest::mouseClick(window.ButtonFiltering, Qt::LeftButton);
+        QCOMPARE(app->rows(), 0);
+        window.ComboBoxSpeedLower->setCurrentText(QStringLiteral("0"));
+        QTest::mouseClick(window.ButtonFiltering, Qt::LeftButton);
+        QCOMPARE(app->rows(), 0);
+    }
+
+    void landmarksAndAClickOnTheTreeReturn() {
+        auto app = startWithLog();
+        const QString before = app->window->slblMaxSpeed->text();
+        QTest::mouseClick(app->window->ButtonLandmark, Qt::LeftButton);
+        QCOMPARE(app->rows(), 1);
+        QCOMPARE(app->window->slblMaxSpeed->text(), before);  // the panel keeps its values
+
+        QTreeWidget* tree = app->window->TreeView1;
+        const QRect selected = tree->visualItemRect(tree->currentItem());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, selected.center());
+        QCOMPARE(app->rows(), 3);
+    }
+
+    void ctrlDeleteAsksAndDeletesTheCurrentFix() {
+        auto app = startWithLog();
+        app->window->DBGrid1->selectRow(1);
+        app->dialogs.confirmAnswers = {false, true};
+        QTest::keyClick(app->window->DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(app->rows(), 3);
+        QTest::keyClick(app->window->DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(app->rows(), 2);
+        QCOMPARE(app->dialogs.shown.first(), QStringLiteral("Confirm: Delete record?"));
+        QCOMPARE(app->dm->CDSKestor.viewFix(1).gpsDateTime.civil().second, 20);
+        // The log file itself is never written.
+        QCOMPARE(readFile(path(QStringLiteral("gps_log.nav"))), std::string(kLog));
+    }
+
+    void saveFileWritesTheChosenFormatAndAsksAboutTheRealTarget() {
+        auto app = startWithLog();
+        const QString trip = path(QStringLiteral("trip"));
+        app->dialogs.saveAnswers = {DialogProvider::FileChoice{trip, 3}};
+        QTest::mouseClick(app->window->ButtonSaveFile, Qt::LeftButton);
+        const std::string gpx = readFile(trip + QStringLiteral(".gpx"));
+        QVERIFY(gpx.find("<trkpt") != std::string::npos);
+        QVERIFY(app->dialogs.shown.isEmpty());
+
+        // trip.gpx exists now: the question names it; "no" leaves it alone.
+        writeFile(trip + QStringLiteral(".gpx"), "keep");
+        app->dialogs.saveAnswers = {DialogProvider::FileChoice{trip, 3}};
+        app->dialogs.confirmAnswers = {false};
+        QTest::mouseClick(app->window->ButtonSaveFile, Qt::LeftButton);
+        QVERIFY(app->dialogs.shown.last().contains(trip + QStringLiteral(".gpx already exists")));
+        QCOMPARE(readFile(trip + QStringLiteral(".gpx")), std::string("keep"));
+
+        // A name that already ends with the extension gets no second one.
+        app->dialogs.saveAnswers = {
+            DialogProvider::FileChoice{path(QStringLiteral("Trip.NAV")), 1}};
+        app->window->ComboBoxInterval->setCurrentText(QStringLiteral("2"));
+        QTest::mouseClick(app->window->ButtonSaveFile, Qt::LeftButton);
+        const std::string nav = readFile(path(QStringLiteral("Trip.NAV")));
+        // Positions 1 and 2 of the three fixes of journey 1 (the interval the list shows).
+        QCOMPARE(nav, std::string("2008/03/15 10:00:00,113.9,E,22.5,N,10,5,1,1,,,\r\n"
+                                  "2008/03/15 10:00:10,113.91,E,22.5,N,20,15,1,1,,,\r\n"));
+        QVERIFY(!QFile::exists(path(QStringLiteral("Trip.NAV.nav"))));
+        QCOMPARE(app->dm->RecordInterval, 2);
+    }
+
+    void downloadsAndErasesThroughTheLogger() {
+        auto app = startWithLog();
+        corvane::device::sim::LoggerSimProcess logger({"--fixes", "300", "--no-pacing"});
+        TFrmMain& window = *app->window;
+        QTest::mouseClick(window.sCheckBox1, Qt::LeftButton);
+        QVERIFY(window.CBoxComport->isEnabled());
+        window.CBoxComport->setEditText(QString::fromStdString(logger.port()));
+
+        app->parameters->ComboBoxUnit->setCurrentIndex(1);
+        app->parameters->ComboBoxDST->setCurrentText(QStringLiteral("2"));
+        QTimer::singleShot(0, app->parameters.get(), &QDialog::accept);
+        window.ButtonDownloadClick();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.downloadJob().isRunning(), 60000);
+        QCOMPARE(app->dm->CDSKestor.allFixes().size(), std::size_t{300});
+        QCOMPARE(app->dm->MesureUnit, 1);
+        QCOMPARE(app->dm->DayLightSavingTime, 2);
+        QVERIFY(window.TreeView1->topLevelItemCount() == 1);
+
+        // Esc on the parameters dialog cancels: nothing is called, the log stays.
+        QTimer::singleShot(0, app->parameters.get(), &QDialog::reject);
+        window.ButtonDownloadClick();
+        QVERIFY(!window.downloadJob().isRunning());
+        QCOMPARE(app->dm->CDSKestor.allFixes().size(), std::size_t{300});
+
+        app->dialogs.confirmAnswers = {false, true};
+        window.ButtonEraseClick();  // cancelled: the logger keeps its fixes
+        QVERIFY(!window.eraseJob().isRunning());
+        window.ButtonEraseClick();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.eraseJob().isRunning(), 60000);
+        QCOMPARE(app->dialogs.shown.last(),
+                 QStringLiteral(
+                     "Deletion confirmation: Are you sure to delete the data log in device?"));
+
+        QTimer::singleShot(0, app->parameters.get(), &QDialog::accept);
+        window.ButtonDownloadClick();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.downloadJob().isRunning(), 60000);
+        // The erased logger holds nothing: the download says so and keeps the log on the computer.
+        QVERIFY(app->dialogs.shown.last().contains(QStringLiteral("holds no fixes")));
+        QCOMPARE(app->dm->CDSKestor.allFixes().size(), std::size_t{300});
+    }
+
+    void aFailedDownloadKeepsTheLogAndSaysWhy() {
+        auto app = startWithLog();
+        TFrmMain& window = *app->window;
+        QTest::mouseClick(window.sCheckBox1, Qt::LeftButton);
+        window.CBoxComport->setEditText(path(QStringLiteral("no-such-port")));
+        QTimer::singleShot(0, app->parameters.get(), &QDialog::accept);
+        window.ButtonDownloadClick();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.downloadJob().isRunning(), 60000);
+        QCOMPARE(readFile(path(QStringLiteral("gps_log.nav"))), std::string(kLog));
+        QCOMPARE(app->dm->CDSKestor.allFixes().size(), std::size_t{8});
+        QVERIFY(app->dialogs.shown.last().contains(QStringLiteral("did not complete")));
+        QCOMPARE(app->dm->MesureUnit, 0);
+    }
+
+    void aSecondStartActivatesTheFirst() {
+        const QString identity =
+            QStringLiteral("PREVINST:corvane-test-%1").arg(QCoreApplication::applicationPid());
+        SingleInstance first(identity);
+        QVERIFY(first.becomeFirst());
+        QSignalSpy activations(&first, &SingleInstance::activationRequested);
+        SingleInstance second(identity);
+        QVERIFY(!second.becomeFirst());
+        QTRY_COMPARE(activations.count(), 1);
+
+        auto app = startWithLog();
+        app->window->showMinimized();
+        app->window->activateFromOtherInstance();
+        QVERIFY(!app->window->isMinimized());
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
