@@ -112,12 +112,12 @@ std::string_view photoOutcomeText(PhotoOutcome outcome) {
 }
 
 PhotoMappingRun mapPhotos(LogStore& store, const std::vector<std::filesystem::path>& photos,
-                          const std::atomic<bool>& cancel, const MappingProgress& progress) {
+                          const std::atomic<bool>& active, const MappingProgress& progress) {
     PhotoMappingRun run;
     run.results.reserve(photos.size());
     const DisplaySuspension suspension(store);
     for (const std::filesystem::path& photo : photos) {
-        if (cancel.load()) {
+        if (!active.load()) {
             run.cancelled = true;
             break;
         }

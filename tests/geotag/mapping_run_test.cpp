@@ -38,7 +38,7 @@ protected:
 
     test::TempDir dir_;
     LogStore store_;
-    std::atomic<bool> cancel_{false};
+    std::atomic<bool> active_{true};
 };
 
 struct Expected {
@@ -63,7 +63,7 @@ TEST_F(MappingRunTest, NamesAnOutcomeForEveryPhotoAndNeverStopsAtABadOne) {
 
     std::vector<std::size_t> progress;
     const PhotoMappingRun run =
-        mapPhotos(store_, photos, cancel_, [&](std::size_t done, std::size_t total) {
+        mapPhotos(store_, photos, active_, [&](std::size_t done, std::size_t total) {
             EXPECT_EQ(total, photos.size());
             progress.push_back(done);
         });
@@ -114,9 +114,9 @@ TEST_F(MappingRunTest, StopsBeforeTheNextPhotoOnceCancelled) {
                                           copyFixture("exif_be.jpg", "2.jpg"),
                                           copyFixture("thumbnail.jpg", "3.jpg")};
     const std::string untouched = test::readFileBytes(photos[2]);
-    const PhotoMappingRun run = mapPhotos(store_, photos, cancel_, [&](std::size_t done, auto) {
+    const PhotoMappingRun run = mapPhotos(store_, photos, active_, [&](std::size_t done, auto) {
         if (done == 2) {
-            cancel_ = true;
+            active_ = false;
         }
     });
     EXPECT_TRUE(run.cancelled);
@@ -133,7 +133,7 @@ TEST_F(MappingRunTest, AWriteFailureKeepsTheRecordAndTheRunGoesOn) {
     PhotoMappingRun run;
     {
         const test::FileSizeLimit limit(100);
-        run = mapPhotos(store_, photos, cancel_, nullptr);
+        run = mapPhotos(store_, photos, active_, nullptr);
     }
     ASSERT_EQ(run.results.size(), 2u);
     EXPECT_EQ(run.results[0].outcome, PhotoOutcome::WriteFailed);

@@ -53,11 +53,12 @@ using MappingProgress = std::function<void(std::size_t done, std::size_t total)>
 
 // Maps each photo to the fix its capture time chooses, recording it and writing the fix's position
 // into it; a photo whose file name the view already records, taken within the log's span, is left
-// as it is. The cancel flag is read before each photo; the photo in hand is always finished. One
-// bad photo never ends the run: its outcome says what went wrong. The view's display is suspended
-// for the run. The caller clears earlier mappings first when the run is to replace them.
+// as it is. The run goes on while active holds true: it is read before each photo, so clearing it
+// cancels the run after the photo in hand. One bad photo never ends the run: its outcome says what
+// went wrong. The view's display is suspended for the run. The caller clears earlier mappings
+// first when the run is to replace them.
 PhotoMappingRun mapPhotos(LogStore& store, const std::vector<std::filesystem::path>& photos,
-                          const std::atomic<bool>& cancel, const MappingProgress& progress);
+                          const std::atomic<bool>& active, const MappingProgress& progress);
 
 // The same steps for one photo, with the display left to follow the cursor.
 PhotoMappingResult mapSinglePhoto(LogStore& store, const std::filesystem::path& photo);

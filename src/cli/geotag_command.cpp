@@ -1,0 +1,115 @@
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <ostream>
+#include <stdexcept>
+#include <vector>
+
+#include "cli_command.h"
+#include "export/file_export.h"
+#include "filter_option.h"
+#include "geotag/mapping_run.h"
+#include "tdm_kestor.h"
+
+namespace corvane::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The photos named on the line: a folder gives its files (not its subfolders) in name order.
+// Paths are made absolute, since the log records each photo's folder in full.
+QStringList photoList(const std::vector<std::string>& names) {
+    QStringList photos;
+    for (const std::string& name : names) {
+        const fs::path path = fs::absolute(name);
+        if (!fs::is_directory(path)) {
+            photos.push_back(QString::fromStdString(path.string()));
+            continue;
+        }
+        std::vector<fs::path> files;
+        for (const fs::directory_entry& entry : fs::directory_iterator(path)) {
+            if (!entry.is_directory()) {
+                files.push_back(entry.path());
+            }
+        }
+        std::sort(files.begin(), files.end());
+        for (const fs::path& file : files) {
+            photos.push_back(QString::fromStdString(file.string()));
+        }
+    }
+    return photos;
+}
+
+bool isFailure(PhotoOutcome outcome) {
+    return outcome == PhotoOutcome::ReadFailed || outcome == PhotoOutcome::WriteFailed ||
+           outcome == PhotoOutcome::Refused;
+}
+
+void printResult(const PhotoMappingResult& result, std::ostream& out) {
+    out << result.photo.string() << ": " << photoOutcomeText(result.outcome);
+    if (result.row) {
+        out << ", fix " << formatLogDateTime(result.fixTime);
+    }
+    if (!result.message.empty()) {
+        out << " (" << result.message << ')';
+    }
+    out << '\n';
+}
+
+std::atomic<bool>* runningFlag = nullptr;
+
+// Ctrl-C lets the photo in hand finish and maps no further one.
+void stopOnInterrupt(int) {
+    if (runningFlag != nullptr) {
+        runningFlag->store(false);
+    }
+}
+
+// Maps the photos to FILE's filtered view as the mapping button does (the view's mappings are
+// cleared first), prints one line per photo, and optionally saves the view with its mappings.
+int runGeotag(const Arguments& arguments, std::ostream& out) {
+    Arguments args = arguments;
+    const std::optional<std::string> saveNav = takeOptionValue(args, "--save-nav");
+    const FilterCriteria filter = takeFilterOption(args);
+    if (args.size() < 2) {
+        throw UsageError("geotag takes a log file and at least one photo or folder");
+    }
+    app::TdmKestor::Environment environment;
+    environment.workingDirectory = fs::current_path();
+    app::TdmKestor module(environment);
+    module.LoadNav(QString::fromStdString(args[0]));
+    applyFilter(module, filter);
+    if (module.CDSKestor.empty()) {
+        throw std::runtime_error("The log view holds no fix to map photos to");
+    }
+    const QStringList photos = photoList({args.begin() + 1, args.end()});
+
+    module.DeleteAllMapping();
+    module.FPhotoMappingActive = true;
+    runningFlag = &module.FPhotoMappingActive;
+    const auto previousHandler = std::signal(SIGINT, stopOnInterrupt);
+    const PhotoMappingRun run = module.PhotoGPSMapping(photos, nullptr);
+    std::signal(SIGINT, previousHandler);
+    runningFlag = nullptr;
+
+    bool failed = false;
+    for (const PhotoMappingResult& result : run.results) {
+        printResult(result, out);
+        failed = failed || isFailure(result.outcome);
+    }
+    if (run.cancelled) {
+        out << "cancelled after " << run.results.size() << " of " << photos.size() << " photos\n";
+    }
+    if (saveNav) {
+        exportViewToFile(module.CDSKestor, *fileFormatByName("nav"), *saveNav, 1);
+    }
+    return failed ? 2 : 0;
+}
+
+const CommandRegistration registration(
+    {"geotag", "geotag FILE PHOTO_OR_FOLDER... [--filter SPEC] [--save-nav OUT]", runGeotag});
+
+}  // namespace
+
+}  // namespace corvane::cli
