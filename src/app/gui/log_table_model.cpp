@@ -1,6 +1,7 @@
 #include "log_table_model.h"
 
 #include <QColor>
+#include <QThread>
 
 #include <array>
 
@@ -68,8 +69,18 @@ bool LogTableModel::columnHidden(int column) {
     return kColumns.at(static_cast<std::size_t>(column)).hidden;
 }
 
+void LogTableModel::setFrozen(bool frozen) {
+    if (frozen == frozen_) {
+        return;
+    }
+    beginResetModel();
+    frozen_ = frozen;
+    endResetModel();
+}
+
 int LogTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() || !store_.isOpen() ? 0 : static_cast<int>(store_.recordCount());
+    return parent.isValid() || frozen_ || !store_.isOpen() ? 0
+                                                           : static_cast<int>(store_.recordCount());
 }
 
 int LogTableModel::columnCount(const QModelIndex& parent) const {
@@ -77,7 +88,8 @@ int LogTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant LogTableModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || static_cast<std::size_t>(index.row()) >= store_.recordCount()) {
+    if (!index.isValid() || frozen_ ||
+        static_cast<std::size_t>(index.row()) >= store_.recordCount()) {
         return {};
     }
     const TrackPoint& fix = store_.viewFix(static_cast<std::size_t>(index.row()));
@@ -106,21 +118,36 @@ QVariant LogTableModel::headerData(int section, Qt::Orientation orientation, int
                                      static_cast<int>(fieldName(field).size()));
 }
 
+template <typename Notice>
+void LogTableModel::onModelThread(Notice&& notice) {
+    if (QThread::currentThread() == thread()) {
+        notice();
+    } else {
+        QMetaObject::invokeMethod(this, std::forward<Notice>(notice), Qt::QueuedConnection);
+    }
+}
+
 void LogTableModel::viewReset() {
-    beginResetModel();
-    endResetModel();
+    onModelThread([this] {
+        beginResetModel();
+        endResetModel();
+    });
 }
 
 void LogTableModel::fixesChanged() {
-    if (rowCount() > 0) {
-        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
-    }
+    onModelThread([this] {
+        if (rowCount() > 0) {
+            emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+        }
+    });
 }
 
 void LogTableModel::cursorMoved(std::size_t row) {
-    if (row < store_.recordCount()) {
-        emit cursorRowChanged(static_cast<int>(row));
-    }
+    onModelThread([this, row] {
+        if (!frozen_ && row < store_.recordCount()) {
+            emit cursorRowChanged(static_cast<int>(row));
+        }
+    });
 }
 
 }  // namespace corvane

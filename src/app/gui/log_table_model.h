@@ -21,6 +21,11 @@ public:
     static int defaultColumnWidth(int column);  // 0 when the column takes the grid's default
     static bool columnHidden(int column);
 
+    // While a background job works on the log, the grid must not read it: a frozen model shows
+    // no rows, and unfreezing shows the log as the job left it.
+    void setFrozen(bool frozen);
+    bool frozen() const { return frozen_; }
+
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -35,7 +40,12 @@ private:
     void fixesChanged() override;
     void cursorMoved(std::size_t row) override;
 
+    // Store notices may come from a job's worker thread; the model answers them on its own.
+    template <typename Notice>
+    void onModelThread(Notice&& notice);
+
     LogStore& store_;
+    bool frozen_ = false;
 };
 
 }  // namespace corvane

@@ -18,6 +18,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "background_job.h"
 #include "log_table_model.h"
 
@@ -275,6 +277,12 @@ QWidget* TFrmMain::buildLogArea() {
             DBGrid1->setColumnWidth(column, width);
         }
     }
+    // The time column is as wide as a full time in the font in use, which may need more than its
+    // usual 120 pixels.
+    const int timeWidth =
+        DBGrid1->fontMetrics().horizontalAdvance(QStringLiteral("0000/00/00 00:00:00")) + 16;
+    const int timeColumn = LogTableModel::columnOf(Field::GpsDateTime);
+    DBGrid1->setColumnWidth(timeColumn, std::max(DBGrid1->columnWidth(timeColumn), timeWidth));
     DBGrid1->installEventFilter(this);
     rightLayout->addWidget(DBGrid1, 1);
     rightLayout->addWidget(buildStatisticsPanel());

@@ -49,6 +49,8 @@ public:
     // The background jobs, for orderly shutdown and tests.
     BackgroundJob& downloadJob() { return *downloadJob_; }
     BackgroundJob& eraseJob() { return *eraseJob_; }
+    // The grid's model over the data module's log.
+    LogTableModel* gridModel() const { return model_; }
     // Waits for every running job (closing the window does it too).
     void waitForJobs();
 
