@@ -14,7 +14,8 @@ namespace {
 std::filesystem::path benchLog(const char* variable) {
     const char* path = std::getenv(variable);
     if (path == nullptr) {
-        throw std::runtime_error(std::string(variable) + " must name a log file (see bench/log_load.sh)");
+        throw std::runtime_error(std::string(variable) +
+                                 " must name a log file (see bench/log_load.sh)");
     }
     return path;
 }
@@ -36,8 +37,12 @@ void loadLog(benchmark::State& state, const char* variable) {
     state.counters["fixes"] = static_cast<double>(store.recordCount());
 }
 
-void BM_LoadTimeOrderedLog(benchmark::State& state) { loadLog(state, "CORVANE_BENCH_LOG"); }
-void BM_LoadShuffledLog(benchmark::State& state) { loadLog(state, "CORVANE_BENCH_SHUFFLED_LOG"); }
+void BM_LoadTimeOrderedLog(benchmark::State& state) {
+    loadLog(state, "CORVANE_BENCH_LOG");
+}
+void BM_LoadShuffledLog(benchmark::State& state) {
+    loadLog(state, "CORVANE_BENCH_SHUFFLED_LOG");
+}
 
 // Must run first in its own process: the peak resident size only grows.
 void BM_PeakMemoryPerFix(benchmark::State& state) {
@@ -50,7 +55,8 @@ void BM_PeakMemoryPerFix(benchmark::State& state) {
         fixes = store.recordCount();
     }
     const long after = peakResidentKilobytes();
-    state.counters["bytes_per_fix"] = static_cast<double>(after - before) * 1024.0 / static_cast<double>(fixes);
+    state.counters["bytes_per_fix"] =
+        static_cast<double>(after - before) * 1024.0 / static_cast<double>(fixes);
     state.counters["peak_rss_MB"] = static_cast<double>(after) / 1024.0;
 }
 
