@@ -1,0 +1,156 @@
+// Geotagging 200 camera-size photos (4000x3000) from one track, beside the two peers that do the
+// same job on the same photos and track: exiftool -geotag and gpscorrelate. Each iteration starts
+// from fresh copies of the untagged photos. The photos and the track are made once with the shared
+// tools (../shared/tools) and kept in CORVANE_BENCH_DIR (default /tmp/corvane-bench-geotag).
+// The photo clocks run on the log's clock (TZ_OFFSET_HOURS=0), since capture-time matching applies
+// no correction; the peers are told the same zero offset.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "geotag/mapping_records.h"
+#include "geotag/mapping_run.h"
+#include "tracklog/log_store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kPhotoCount = 200;
+constexpr int kLogFixes = 20000;
+
+std::string quoted(const fs::path& path) {
+    std::string out = "'";
+    for (const char c : path.string()) {
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return out + "'";
+}
+
+void run(const std::string& command) {
+    if (std::system(command.c_str()) != 0) {
+        throw std::runtime_error("failed: " + command);
+    }
+}
+
+fs::path fromEnvironment(const char* name, const fs::path& fallback) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? fs::path(value) : fallback;
+}
+
+struct BenchData {
+    fs::path folder;
+    fs::path originals;
+    fs::path work;
+    fs::path log;
+    fs::path gpx;
+};
+
+const BenchData& benchData() {
+    static const BenchData data = [] {
+        BenchData d;
+        d.folder = fromEnvironment("CORVANE_BENCH_DIR", "/tmp/corvane-bench-geotag");
+        d.originals = d.folder / "originals";
+        d.work = d.folder / "work";
+        d.log = d.folder / "log.nav";
+        d.gpx = d.folder / "track.gpx";
+        const fs::path tools = fromEnvironment("CORVANE_SHARED", "/work/shared") / "tools";
+        fs::create_directories(d.folder);
+        if (!fs::exists(d.gpx)) {
+            const fs::path csv = d.folder / "log.csv";
+            run("python3 " + quoted(tools / "gen_log.py") + " " + std::to_string(kLogFixes) + " " +
+                quoted(d.log) + " --unicsv " + quoted(csv));
+            run("TZ=UTC gpsbabel -t -i unicsv -f " + quoted(csv) + " -o gpx -F " + quoted(d.gpx));
+        }
+        if (!fs::exists(d.originals / "IMG_0200.jpg")) {
+            run("TZ_OFFSET_HOURS=0 " + quoted(tools / "gen_photos.sh") + " --camera " +
+                std::to_string(kPhotoCount) + " " + quoted(d.originals) + " >/dev/null");
+        }
+        return d;
+    }();
+    return data;
+}
+
+// Fresh, untagged copies of the photos, outside the timed part.
+std::vector<fs::path> freshPhotos(benchmark::State& state, const BenchData& data) {
+    state.PauseTiming();
+    fs::remove_all(data.work);
+    fs::create_directories(data.work);
+    std::vector<fs::path> photos;
+    for (const fs::directory_entry& entry : fs::directory_iterator(data.originals)) {
+        fs::copy_file(entry.path(), data.work / entry.path().filename());
+        photos.push_back(data.work / entry.path().filename());
+    }
+    std::sort(photos.begin(), photos.end());
+    run("sync");
+    state.ResumeTiming();
+    return photos;
+}
+
+void reportThroughput(benchmark::State& state, std::size_t photos) {
+    state.counters["photos"] = static_cast<double>(photos);
+    state.counters["photos_per_s"] = benchmark::Counter(
+        static_cast<double>(photos * state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// The whole automatic run: load the log, clear its mappings, map and tag every photo.
+void BM_CorvaneMapping(benchmark::State& state) {
+    const BenchData& data = benchData();
+    std::size_t photoCount = 0;
+    std::size_t mapped = 0;
+    for (auto _ : state) {
+        const std::vector<fs::path> photos = freshPhotos(state, data);
+        corvane::LogStore store;
+        store.load(data.log);
+        corvane::deleteAllMapping(store);
+        const std::atomic<bool> active{true};
+        const corvane::PhotoMappingRun result = corvane::mapPhotos(store, photos, active, nullptr);
+        mapped = static_cast<std::size_t>(std::count_if(
+            result.results.begin(), result.results.end(),
+            [](const auto& r) { return r.outcome == corvane::PhotoOutcome::Mapped; }));
+        photoCount = photos.size();
+    }
+    state.counters["mapped"] = static_cast<double>(mapped);
+    reportThroughput(state, photoCount);
+}
+
+void BM_ExiftoolGeotag(benchmark::State& state) {
+    const BenchData& data = benchData();
+    std::size_t photoCount = 0;
+    for (auto _ : state) {
+        photoCount = freshPhotos(state, data).size();
+        // exiftool exits 1 when some photos (those without EXIF) cannot be tagged.
+        const std::string command = "exiftool -q -q -geotag " + quoted(data.gpx) +
+                                    " '-Geotime<${DateTimeOriginal}+00:00' -overwrite_original " +
+                                    quoted(data.work) + " >/dev/null 2>&1";
+        benchmark::DoNotOptimize(std::system(command.c_str()));
+    }
+    reportThroughput(state, photoCount);
+}
+
+void BM_Gpscorrelate(benchmark::State& state) {
+    const BenchData& data = benchData();
+    std::size_t photoCount = 0;
+    for (auto _ : state) {
+        photoCount = freshPhotos(state, data).size();
+        // gpscorrelate exits 2 when any photo stays untagged (those without EXIF).
+        const std::string command = "gpscorrelate -g " + quoted(data.gpx) + " -z +0 -m 60 " +
+                                    quoted(data.work) + "/*.jpg >/dev/null 2>&1";
+        benchmark::DoNotOptimize(std::system(command.c_str()));
+    }
+    reportThroughput(state, photoCount);
+}
+
+BENCHMARK(BM_CorvaneMapping)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_ExiftoolGeotag)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Gpscorrelate)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
