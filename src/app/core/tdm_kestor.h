@@ -9,8 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "geotag/fix_choice.h"
-#include "geotag/mapping_run.h"
+#include "export/kmz_export.h"
 #include "settings_store.h"
 #include "tracklog/date_time.h"
 #include "tracklog/journey_statistics.h"
@@ -159,24 +158,31 @@ public:
     // Set while a mapping run works on the log.
     std::atomic<bool> FPhotoMappingActive{false};
 
-    // Photo paths are full paths (tdm_kestor_photos.cpp). Whether a fix of the view holds the
-    // photo's file name, case ignored; the cursor moves there.
-    bool IsFileExistInDB(const QString& path);
-    // Records the photo at the fix its capture time chooses and tags it with the fix's position.
-    // A write error propagates after the record was made.
-    FixChoice AddPicturePath(const QString& path, DateTime captureTime);
-    // Records the photo at the cursor's fix and tags it; false when it has no EXIF to tag.
-    bool AddPicturePathManually(const QString& path);
-    void DeleteSingleMapping();
-    // Clears the records of the view's fixes only.
-    void DeleteAllMapping();
-    // Moves the cursor to the fix logged at time, if any.
-    void FindPictureInDB(DateTime time);
-    // The automatic run (on the worker): goes on while FPhotoMappingActive holds, and clears it
-    // when it ends, however it ends.
-    PhotoMappingRun PhotoGPSMapping(const QStringList& photos, const MappingProgress& progress);
-    // The selected photo alone, on the caller's thread.
-    PhotoMappingResult PhotoGPSMappingSingle(const QString& path);
+    // ---- Export --------------------------------------------------------------------------------
+
+    // "Save file": writes the view in the format of the save dialog's filter index (1 NAV, 2 CSV,
+    // 3 GPX, 4 NMEA, 5 KML) to fileName plus the format's extension, appended unless the name
+    // ends with it already, and returns the path written. An index outside 1 to 5 writes nothing
+    // and returns an empty path. Throws, naming the file, when it cannot be written; an existing
+    // file then keeps its content.
+    std::filesystem::path ExportToFile(int formatIndex, const QString& fileName);
+
+    // The chosen archive: its folder with a trailing separator, and its file name.
+    QString FKMZFolder;
+    QString FKMZFileName;
+    // Records of the view visited by the running KMZ export, plus one.
+    std::atomic<qint32> FKMZProgress{0};
+    // Set (from any thread) to stop the running KMZ export before its next record.
+    std::atomic<bool> FKMZCancel{false};
+
+    struct KmzExportReport {
+        KmzExportResult result;
+        // Why storing RecordInterval and TimeZoneDifferent failed; the export went on regardless.
+        QString settingsError;
+    };
+    // "Convert to KMZ", on the worker: stores RecordInterval and TimeZoneDifferent, then writes the
+    // view with its photos to FKMZFolder + FKMZFileName, the document named after name.
+    KmzExportReport ExportToKMZ(const QString& name);
 
 private:
     void readSettings();

@@ -1,0 +1,35 @@
+#include <stdexcept>
+
+#include "export/file_export.h"
+#include "settings_store.h"
+#include "tdm_kestor.h"
+
+namespace corvane::app {
+
+std::filesystem::path TdmKestor::ExportToFile(int formatIndex, const QString& fileName) {
+    const FileFormat* format = fileFormatByIndex(formatIndex);
+    if (format == nullptr) {
+        return {};
+    }
+    return exportViewToFile(CDSKestor, *format, fileName.toStdString(), RecordInterval);
+}
+
+TdmKestor::KmzExportReport TdmKestor::ExportToKMZ(const QString& name) {
+    KmzExportReport report;
+    try {
+        SaveExportSettings(TimeZoneDifferent, RecordInterval);
+    } catch (const SettingsError& error) {
+        // Reported, but the archive the user asked for is still written.
+        report.settingsError = QString::fromStdString(error.what());
+    }
+    FKMZProgress = 1;
+    const KmzExportOptions options{name.toStdString(), RecordInterval, TimeZoneDifferent};
+    const std::filesystem::path archive = (FKMZFolder + FKMZFileName).toStdString();
+    report.result = exportViewToKmz(
+        CDSKestor, archive, options,
+        [this](std::size_t visited) { FKMZProgress = static_cast<qint32>(visited) + 1; },
+        FKMZCancel);
+    return report;
+}
+
+}  // namespace corvane::app

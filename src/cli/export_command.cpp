@@ -1,0 +1,40 @@
+#include <ostream>
+
+#include "cli_command.h"
+#include "export/export_formats.h"
+#include "export_options.h"
+#include "filter_option.h"
+#include "tdm_kestor.h"
+
+namespace corvane::cli {
+
+namespace {
+
+// Writes FILE's filtered view like "Save file" and prints the path written.
+int runExport(const Arguments& arguments, std::ostream& out) {
+    Arguments args = arguments;
+    const std::int32_t interval = takeIntegerOption(args, "--interval", 1);
+    const FilterCriteria filter = takeFilterOption(args);
+    if (args.size() != 3) {
+        throw UsageError("export takes a format, a log file and an output name");
+    }
+    const FileFormat* format = fileFormatByName(args[0]);
+    if (format == nullptr) {
+        throw UsageError("unknown format '" + args[0] + "': use nav, csv, gpx, nmea or kml");
+    }
+    app::TdmKestor::Environment environment;
+    environment.workingDirectory = std::filesystem::current_path();
+    app::TdmKestor module(environment);
+    module.RecordInterval = interval;
+    module.LoadNav(QString::fromStdString(args[1]));
+    applyFilter(module, filter);
+    out << module.ExportToFile(format->index, QString::fromStdString(args[2])).string() << '\n';
+    return 0;
+}
+
+const CommandRegistration registration(
+    {"export", "export nav|csv|gpx|nmea|kml FILE OUT [--interval N] [--filter SPEC]", runExport});
+
+}  // namespace
+
+}  // namespace corvane::cli

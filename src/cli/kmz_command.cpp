@@ -1,0 +1,49 @@
+#include <ostream>
+#include <stdexcept>
+
+#include "cli_command.h"
+#include "export/file_export.h"
+#include "export_options.h"
+#include "filter_option.h"
+#include "tdm_kestor.h"
+
+namespace corvane::cli {
+
+namespace {
+
+// Packs FILE's filtered view with its photos like "Convert to KMZ" and prints the archive's path.
+int runKmz(const Arguments& arguments, std::ostream& out) {
+    Arguments args = arguments;
+    const std::int32_t interval = takeIntegerOption(args, "--interval", 1);
+    const std::int32_t timeZone = takeIntegerOption(args, "--timezone", 0);
+    const FilterCriteria filter = takeFilterOption(args);
+    if (args.size() != 2) {
+        throw UsageError("kmz takes a log file and an archive name");
+    }
+    app::TdmKestor::Environment environment;
+    environment.workingDirectory = std::filesystem::current_path();
+    app::TdmKestor module(environment);
+    module.RecordInterval = interval;
+    module.TimeZoneDifferent = timeZone;
+    module.LoadNav(QString::fromStdString(args[0]));
+    applyFilter(module, filter);
+    // As the archive dialog does, whose default extension is kmz.
+    const std::filesystem::path archive = std::filesystem::absolute(withExtension(args[1], ".kmz"));
+    module.FKMZFolder = QString::fromStdString(archive.parent_path().string() + "/");
+    module.FKMZFileName = QString::fromStdString(archive.filename().string());
+    // The batch tool opens no settings store, so the settings the window would store stay as
+    // they are; only the archive's outcome counts here.
+    const auto report = module.ExportToKMZ(environment.appTitle);
+    if (!report.result.written()) {
+        throw std::runtime_error(report.result.error);
+    }
+    out << archive.string() << '\n';
+    return 0;
+}
+
+const CommandRegistration registration(
+    {"kmz", "kmz FILE OUT.kmz [--interval N] [--timezone Z] [--filter SPEC]", runKmz});
+
+}  // namespace
+
+}  // namespace corvane::cli
