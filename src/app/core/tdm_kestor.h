@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+#include "geotag/fix_choice.h"
+#include "geotag/mapping_run.h"
 #include "export/kmz_export.h"
 #include "settings_store.h"
 #include "tracklog/date_time.h"
@@ -157,6 +159,25 @@ public:
 
     // Set while a mapping run works on the log.
     std::atomic<bool> FPhotoMappingActive{false};
+
+    // Photo paths are full paths (tdm_kestor_photos.cpp). Whether a fix of the view holds the
+    // photo's file name, case ignored; the cursor moves there.
+    bool IsFileExistInDB(const QString& path);
+    // Records the photo at the fix its capture time chooses and tags it with the fix's position.
+    // A write error propagates after the record was made.
+    FixChoice AddPicturePath(const QString& path, DateTime captureTime);
+    // Records the photo at the cursor's fix and tags it; false when it has no EXIF to tag.
+    bool AddPicturePathManually(const QString& path);
+    void DeleteSingleMapping();
+    // Clears the records of the view's fixes only.
+    void DeleteAllMapping();
+    // Moves the cursor to the fix logged at time, if any.
+    void FindPictureInDB(DateTime time);
+    // The automatic run (on the worker): goes on while FPhotoMappingActive holds, and clears it
+    // when it ends, however it ends.
+    PhotoMappingRun PhotoGPSMapping(const QStringList& photos, const MappingProgress& progress);
+    // The selected photo alone, on the caller's thread.
+    PhotoMappingResult PhotoGPSMappingSingle(const QString& path);
 
     // ---- Export --------------------------------------------------------------------------------
 
