@@ -95,7 +95,10 @@ std::filesystem::path temporarySibling(const std::filesystem::path& target) {
     for (int i = 0; i < 8; ++i) {
         suffix.push_back(kLetters[random() % kLetters.size()]);
     }
-    return target.parent_path() / ("." + target.filename().string() + "." + suffix + ".tmp");
+    // Part of the name is enough to tell what the file is for; all of it could pass the length a
+    // file name may have once the suffix is added.
+    const std::string name = target.filename().string().substr(0, 64);
+    return target.parent_path() / ("." + name + "." + suffix + ".tmp");
 }
 
 }  // namespace

@@ -74,8 +74,10 @@ public:
         gpx_.trkLongitude = plainSignedDegrees(fix, Field::Longitude, fix.signedLongitude());
         gpx_.trkAltitude = fieldText(fix, Field::Altitude);
         gpx_.trkSpeed = fieldText(fix, Field::Speed);
-        gpx_.trkDesc = "lat.=" + gpx_.trkLatitude + ", lon.=" + gpx_.trkLongitude +
-                       ", Alt.=" + gpx_.trkAltitude + "m. Speed=" + gpx_.trkSpeed + "m/h.";
+        std::string& desc = gpx_.trkDesc;
+        desc.assign("lat.=").append(gpx_.trkLatitude).append(", lon.=").append(gpx_.trkLongitude);
+        desc.append(", Alt.=").append(gpx_.trkAltitude).append("m. Speed=").append(gpx_.trkSpeed);
+        desc.append("m/h.");
         gpx_.AddTrackPoint();
     }
     void finish() override { gpx_.Save(); }

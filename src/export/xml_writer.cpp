@@ -10,28 +10,35 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 void appendEscapedXml(std::string& out, std::string_view text) {
     // One pass gives what the replacements one after another would: "&" goes first there, so
-    // the entities brought in by the later ones are never escaped again.
-    for (const char c : text) {
-        switch (c) {
+    // the entities brought in by the later ones are never escaped again. Runs without any of the
+    // five characters are copied whole, which is most of every document.
+    std::size_t runStart = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::string_view entity;
+        switch (text[i]) {
             case '&':
-                out.append("&amp;");
+                entity = "&amp;";
                 break;
             case '<':
-                out.append("&lt;");
+                entity = "&lt;";
                 break;
             case '>':
-                out.append("&gt;");
+                entity = "&gt;";
                 break;
             case '\'':
-                out.append("&apos;");
+                entity = "&apos;";
                 break;
             case '"':
-                out.append("&quot;");
+                entity = "&quot;";
                 break;
             default:
-                out.push_back(c);
+                continue;
         }
+        out.append(text.substr(runStart, i - runStart));
+        out.append(entity);
+        runStart = i + 1;
     }
+    out.append(text.substr(runStart));
 }
 
 std::string escapeXml(std::string_view text) {
@@ -90,29 +97,29 @@ void XmlWriter::attribute(std::string_view name, std::string_view value) {
     out_.append(' ');
     out_.append(name);
     out_.append("=\"");
-    scratch_.clear();
-    appendEscapedXml(scratch_, value);
-    out_.append(scratch_);
+    appendEscapedXml(out_.buffer(), value);
     out_.append('"');
 }
 
-void XmlWriter::rawText(std::string_view value) {
+void XmlWriter::startText(std::string_view value) {
     OpenElement& element = innermost();
     if (element.hasChildren || element.hasText) {
         throw std::logic_error("XML writer: an element's text comes once, before its children");
     }
-    if (value.empty()) {
-        return;
+    if (!value.empty()) {
+        startContent(element);
+        element.hasText = true;
     }
-    startContent(element);
+}
+
+void XmlWriter::rawText(std::string_view value) {
+    startText(value);
     out_.append(value);
-    element.hasText = true;
 }
 
 void XmlWriter::text(std::string_view value) {
-    scratch_.clear();
-    appendEscapedXml(scratch_, value);
-    rawText(scratch_);
+    startText(value);
+    appendEscapedXml(out_.buffer(), value);
 }
 
 void XmlWriter::close() {

@@ -276,10 +276,16 @@ TEST(AtomicOutputFileTest, ReplacesTheTargetOnlyOnCommit) {
         file.commit();
     }
     EXPECT_EQ(readFileBytes(target), "new");
+
+    const auto longest = dir / (std::string(251, 'x') + ".nav");  // the longest name allowed
+    AtomicOutputFile file(longest);
+    file.stream() << "long";
+    file.commit();
+    EXPECT_EQ(readFileBytes(longest), "long");
     EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms(0640));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                             std::filesystem::directory_iterator()),
-              1);
+              2);
 }
 
 }  // namespace

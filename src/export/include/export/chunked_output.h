@@ -17,6 +17,8 @@ public:
     void append(std::string_view text) { buffer_.append(text); }
     void append(char c) { buffer_.push_back(c); }
     void append(std::size_t count, char c) { buffer_.append(count, c); }
+    // The text collected so far, for writers that build their output in place.
+    std::string& buffer() { return buffer_; }
     // Passes the collected text on once enough has gathered; call between records.
     void passOnIfFull() {
         if (buffer_.size() >= kBlockSize) {

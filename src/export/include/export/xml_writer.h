@@ -55,11 +55,12 @@ private:
         bool hasChildren = false;
     };
     void startContent(OpenElement& element);
+    // Checks that text may come now and, unless it is empty, ends the start tag.
+    void startText(std::string_view value);
     void indent(std::size_t level);
     OpenElement& innermost();
 
     ChunkedOutput out_;
-    std::string scratch_;
     std::vector<OpenElement> open_;
     bool rootWritten_ = false;
 };
