@@ -120,31 +120,28 @@ void BM_CorvaneMapping(benchmark::State& state) {
     reportThroughput(state, photoCount);
 }
 
-void BM_ExiftoolGeotag(benchmark::State& state) {
-    const BenchData& data = benchData();
+// A peer's run over fresh photos; its exit status is not checked, since both peers report
+// failure when some photos (those without EXIF) stay untagged.
+void timePeer(benchmark::State& state, const std::string& command) {
     std::size_t photoCount = 0;
     for (auto _ : state) {
-        photoCount = freshPhotos(state, data).size();
-        // exiftool exits 1 when some photos (those without EXIF) cannot be tagged.
-        const std::string command = "exiftool -q -q -geotag " + quoted(data.gpx) +
-                                    " '-Geotime<${DateTimeOriginal}+00:00' -overwrite_original " +
-                                    quoted(data.work) + " >/dev/null 2>&1";
-        benchmark::DoNotOptimize(std::system(command.c_str()));
+        photoCount = freshPhotos(state, benchData()).size();
+        benchmark::DoNotOptimize(std::system((command + " >/dev/null 2>&1").c_str()));
     }
     reportThroughput(state, photoCount);
 }
 
+void BM_ExiftoolGeotag(benchmark::State& state) {
+    const BenchData& data = benchData();
+    timePeer(state, "exiftool -q -q -geotag " + quoted(data.gpx) +
+                        " '-Geotime<${DateTimeOriginal}+00:00' -overwrite_original " +
+                        quoted(data.work));
+}
+
 void BM_Gpscorrelate(benchmark::State& state) {
     const BenchData& data = benchData();
-    std::size_t photoCount = 0;
-    for (auto _ : state) {
-        photoCount = freshPhotos(state, data).size();
-        // gpscorrelate exits 2 when any photo stays untagged (those without EXIF).
-        const std::string command = "gpscorrelate -g " + quoted(data.gpx) + " -z +0 -m 60 " +
-                                    quoted(data.work) + "/*.jpg >/dev/null 2>&1";
-        benchmark::DoNotOptimize(std::system(command.c_str()));
-    }
-    reportThroughput(state, photoCount);
+    timePeer(state, "gpscorrelate -g " + quoted(data.gpx) + " -z +0 -m 60 " + quoted(data.work) +
+                        "/*.jpg");
 }
 
 BENCHMARK(BM_CorvaneMapping)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
