@@ -52,4 +52,17 @@ DateTime convertExifDateTime(std::string_view text) {
     return DateTime::fromCivil(civil);
 }
 
+DateTime selectedPhotoCaptureTime(std::string_view text) {
+    const std::string message = "'" + std::string(text) + "' is not a valid date and time";
+    try {
+        const DateTime time = convertExifDateTime(text);
+        if (!time.isNull()) {
+            return time;
+        }
+    } catch (const InvalidCaptureTimeError&) {
+        // The browser names the text as the photo holds it, not its parts.
+    }
+    throw InvalidCaptureTimeError(message);
+}
+
 }  // namespace corvane

@@ -57,5 +57,19 @@ TEST(CaptureTimeConversion, NumbersThatAreNoDateThrowWithTheirPlainParts) {
     }
 }
 
+TEST(SelectedPhotoCaptureTime, ReportsATextThatGivesNoTimeAsItStands) {
+    EXPECT_EQ(selectedPhotoCaptureTime("2008:05:12 13:45:10"), at(2008, 5, 12, 13, 45, 10));
+    for (const char* text :
+         {"0000:00:00 00:00:00", "", "2008:05:12 13:45", "2008:05:12 13:45:1x"}) {
+        try {
+            selectedPhotoCaptureTime(text);
+            ADD_FAILURE() << text << " converted";
+        } catch (const InvalidCaptureTimeError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "'" + std::string(text) + "' is not a valid date and time");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace corvane

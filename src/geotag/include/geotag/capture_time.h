@@ -20,4 +20,9 @@ public:
 // time throw InvalidCaptureTimeError.
 DateTime convertExifDateTime(std::string_view text);
 
+// The capture time of the photo the user selects in the browser, where an unreadable time is an
+// error to report rather than a photo to skip: the same rule, but a text that gives no time, or
+// numbers that form no date, throw InvalidCaptureTimeError "'<text>' is not a valid date and time".
+DateTime selectedPhotoCaptureTime(std::string_view text);
+
 }  // namespace corvane
