@@ -285,6 +285,25 @@ private slots:
         QCOMPARE(app->dm->CDSKestor.allFixes().size(), std::size_t{300});
     }
 
+    void enterStartsTheDownloadUnlessAnotherButtonHasTheFocus() {
+        auto app = startWithLog();
+        bool asked = false;
+        const auto answer = [&] {
+            asked = app->parameters->isVisible();
+            app->parameters->reject();
+        };
+        QTimer::singleShot(0, app->parameters.get(), answer);
+        QTest::keyClick(app->window->DBGrid1, Qt::Key_Return);
+        QVERIFY(asked);
+
+        asked = false;
+        app->window->ButtonErase->setFocus();
+        QTimer::singleShot(0, app->parameters.get(), answer);
+        QTest::keyClick(app->window->ButtonErase, Qt::Key_Return);
+        QVERIFY(!asked);
+        QVERIFY(!app->parameters->isVisible());
+    }
+
     void aFailedDownloadKeepsTheLogAndSaysWhy() {
         auto app = startWithLog();
         TFrmMain& window = *app->window;

@@ -445,7 +445,7 @@ void TFrmMain::closeEvent(QCloseEvent* event) {
 
 void TFrmMain::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    const auto* focusButton = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    const auto* focusButton = qobject_cast<QAbstractButton*>(focusWidget());
     if (enter && (focusButton == nullptr || focusButton == ButtonDownload)) {
         guarded([this] { ButtonDownloadClick(); });
         return;
