@@ -297,7 +297,7 @@ void TFrmMain::ButtonSaveFileClick() {
     } catch (const SettingsError& error) {
         showError(QString::fromStdString(error.what()));
     }
-    exportViewToFile(dm_.CDSKestor, *format, choice->path.toStdString(), dm_.RecordInterval);
+    dm_.ExportToFile(choice->filterIndex, choice->path);
 }
 
 // ---- Device
