@@ -17,6 +17,12 @@ public:
     std::deque<std::optional<FileChoice>> saveAnswers;
     // "caption: text" of every question and notice, in order.
     QStringList shown;
+    // "title|filter" of every open dialog, in order.
+    QStringList openRequests;
+    // "filter|initial name" of every save dialog, in order.
+    QStringList saveRequests;
+    // Files handed to the desktop's handler, in order; nothing is really opened.
+    QStringList openedDocuments;
 
     bool confirm(QWidget*, const QString& text, const QString& caption, Icon) override {
         shown << caption + QStringLiteral(": ") + text;
@@ -32,13 +38,19 @@ public:
         shown << caption + QStringLiteral(": ") + text;
     }
 
-    std::optional<FileChoice> openFile(QWidget*, const QString&, const QString&) override {
+    std::optional<FileChoice> openFile(QWidget*, const QString& title,
+                                       const QString& filter) override {
+        openRequests << title + QLatin1Char('|') + filter;
         return next(openAnswers, "open");
     }
 
-    std::optional<FileChoice> saveFile(QWidget*, const QString&, const QString&) override {
+    std::optional<FileChoice> saveFile(QWidget*, const QString& filter,
+                                       const QString& initialName) override {
+        saveRequests << filter + QLatin1Char('|') + initialName;
         return next(saveAnswers, "save");
     }
+
+    void openDocument(const QString& path) override { openedDocuments << path; }
 
 private:
     static std::optional<FileChoice> next(std::deque<std::optional<FileChoice>>& answers,

@@ -1,7 +1,9 @@
 #include "dialog_provider.h"
 
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QUrl>
 
 namespace corvane::app {
 
@@ -77,6 +79,10 @@ std::optional<DialogProvider::FileChoice> QtDialogProvider::saveFile(QWidget* pa
     dialog.setOption(QFileDialog::ReadOnly, false);
     dialog.selectFile(initialName);
     return runFileDialog(dialog, filter);
+}
+
+void QtDialogProvider::openDocument(const QString& path) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 }  // namespace corvane::app

@@ -34,6 +34,9 @@ public:
     // Never asks about overwriting: the caller asks about the file it will really write.
     virtual std::optional<FileChoice> saveFile(QWidget* parent, const QString& filter,
                                                const QString& initialName) = 0;
+    // Opens a file with the desktop's handler for its type, as a double click in the file
+    // manager would; the path never passes through a shell.
+    virtual void openDocument(const QString& path) = 0;
 };
 
 class QtDialogProvider : public DialogProvider {
@@ -44,6 +47,7 @@ public:
                                        const QString& filter) override;
     std::optional<FileChoice> saveFile(QWidget* parent, const QString& filter,
                                        const QString& initialName) override;
+    void openDocument(const QString& path) override;
 };
 
 // "nav|*.nav|csv|*.csv" as Qt's name filters: "nav (*.nav)", "csv (*.csv)".

@@ -9,7 +9,6 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
@@ -22,6 +21,7 @@
 
 #include "background_job.h"
 #include "log_table_model.h"
+#include "thumbnail_browser.h"
 
 namespace corvane::app {
 
@@ -131,13 +131,22 @@ TFrmMain::TFrmMain(TdmKestor& dataModule, TFrmParameters& parameters, DialogProv
                                      QStringLiteral(":/icons/download.svg"));
     eraseJob_ = new BackgroundJob(this, tr("Erasing the logger's memory..."),
                                   QStringLiteral(":/icons/erase.svg"));
-    downloadJob_->setParent(this);
-    eraseJob_->setParent(this);
+    mappingJob_ = new BackgroundJob(this, QStringLiteral("Mapping Photograph..."),
+                                    QStringLiteral(":/icons/progress_mapping.svg"));
+    kmzJob_ = new BackgroundJob(this, QStringLiteral("Converting to KMZ..."),
+                                QStringLiteral(":/icons/progress_kmz.svg"));
+    for (BackgroundJob* job : {downloadJob_, eraseJob_, mappingJob_, kmzJob_}) {
+        job->setParent(this);
+    }
     wireControls();
+    wirePhotoPanel();
 }
 
 TFrmMain::~TFrmMain() {
     waitForJobs();
+    // Ending these jobs waits for their workers, which use the log the grid's model listens to.
+    delete mappingJob_;
+    delete kmzJob_;
     // The model listens to the data module's store; it must not outlive this window.
     DBGrid1->setModel(nullptr);
     delete model_;
@@ -386,10 +395,7 @@ QWidget* TFrmMain::buildPhotoBlock() {
     panelLayout->addLayout(buttons);
     layout->addWidget(panel);
 
-    ImageEnMView1 = named(new QListWidget(block), "ImageEnMView1");
-    ImageEnMView1->setViewMode(QListView::IconMode);
-    ImageEnMView1->setIconSize(QSize(93, 93));
-    ImageEnMView1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ImageEnMView1 = named(new ThumbnailBrowser(block), "ImageEnMView1");
     layout->addWidget(ImageEnMView1, 1);
     return block;
 }

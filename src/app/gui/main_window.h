@@ -2,6 +2,8 @@
 
 #include <QMainWindow>
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 
 #include "tdm_kestor.h"
@@ -10,7 +12,6 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLabel;
-class QListWidget;
 class QSplitter;
 class QTableView;
 class QTimeEdit;
@@ -27,6 +28,8 @@ namespace corvane::app {
 class BackgroundJob;
 class DialogProvider;
 class TFrmParameters;
+class ThumbnailBrowser;
+struct JobOutcome;
 
 // The main window. It holds no data: every control shows state of the data module or calls one
 // of its operations. Controls carry the names the rest of the application and the tests know.
@@ -49,6 +52,11 @@ public:
     // The background jobs, for orderly shutdown and tests.
     BackgroundJob& downloadJob() { return *downloadJob_; }
     BackgroundJob& eraseJob() { return *eraseJob_; }
+    BackgroundJob& mappingJob() { return *mappingJob_; }
+    BackgroundJob& kmzJob() { return *kmzJob_; }
+    // Called on the mapping worker after each photo, for tests that must act at a known point.
+    using MappingObserver = std::function<void(std::size_t done, std::size_t total)>;
+    void setMappingObserver(MappingObserver observer) { mappingObserver_ = std::move(observer); }
     // The grid's model over the data module's log.
     LogTableModel* gridModel() const { return model_; }
     // Waits for every running job (closing the window does it too).
@@ -67,6 +75,15 @@ public:
     void TreeView1Click();
     // Ctrl+Delete in the grid.
     void deleteCurrentRecord();
+    void ButtonOpenPhotoClick();
+    void ImageEnMView1ImageSelect(int index);
+    void ButtonPhotoMappingClick();
+    void ButtonSinglePhotoMappingClick();
+    void ButtonManualPhotoMappingClick();
+    void ButtonDeleteSingleMappingClick();
+    void ButtonDeleteAllMappingClick();
+    void DBGrid1CellClick(int column);
+    void ButtonKMZClick();
 
     // Controls.
     QLabel* Image1;  // banner
@@ -112,7 +129,7 @@ public:
     QToolButton* ButtonSinglePhotoMapping;
     QToolButton* ButtonPhotoMapping;
     QToolButton* ButtonOpenPhoto;
-    QListWidget* ImageEnMView1;
+    ThumbnailBrowser* ImageEnMView1;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -141,12 +158,34 @@ private:
     void finishDownload(int result, const QString& error, int offset, int unit);
     void followStoreCursor(int row);
 
+    // Photo panel and KMZ export (main_window_photos.cpp, main_window_kmz.cpp).
+    void wirePhotoPanel();
+    // guarded() for the handler files that cannot see its template definition.
+    void guardedCall(const std::function<void()>& handler);
+    // The log is open and its view holds a fix, and no job works on the log or the photos.
+    bool photoWorkAllowed() const;
+    // While a job works on the log and the photos, the grid shows nothing and the controls that
+    // would read or change them are off.
+    void setLogBusy(bool busy);
+    void showPhoto(const QString& path);
+    void clearPhotoLabels();
+    void finishPhotoMapping(const JobOutcome& outcome, const PhotoMappingRun& run,
+                            std::size_t photos);
+    // "Application Error": a job ended by an error.
+    void showJobError(const JobOutcome& outcome);
+    bool chooseViewerIfMissing();
+    void finishKmzExport(const JobOutcome& outcome, const TdmKestor::KmzExportReport& report,
+                         const QString& archive);
+
     TdmKestor& dm_;
     TFrmParameters& parameters_;
     DialogProvider& dialogs_;
     LogTableModel* model_ = nullptr;
     BackgroundJob* downloadJob_ = nullptr;
     BackgroundJob* eraseJob_ = nullptr;
+    BackgroundJob* mappingJob_ = nullptr;
+    BackgroundJob* kmzJob_ = nullptr;
+    MappingObserver mappingObserver_;
     bool shown_ = false;
     bool followingStore_ = false;
 };

@@ -1,0 +1,91 @@
+#include "image_decode.h"
+
+#include <QFile>
+#include <QImageReader>
+
+#include <exiv2/error.hpp>
+#include <exiv2/exif.hpp>
+
+#include <string>
+
+#include "geotag/jpeg_segments.h"
+
+namespace corvane::app {
+
+namespace {
+
+// Cameras keep the EXIF block near the start; a longer header is read when the scan asks for it.
+constexpr qint64 kFirstHeaderRead = 64 * 1024;
+constexpr qint64 kLongestHeaderRead = 1024 * 1024;
+
+// The TIFF data of a JPEG's EXIF block, or nothing when the file has none.
+std::string exifTiffData(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    for (qint64 length = kFirstHeaderRead; length <= kLongestHeaderRead; length *= 4) {
+        file.seek(0);
+        const QByteArray bytes = file.read(length);
+        const bool wholeFile = file.atEnd();
+        const JpegExifScan scan =
+            scanForExifSegment(std::string_view(bytes.constData(), bytes.size()), wholeFile);
+        if (scan.status == JpegExifScan::Status::Found) {
+            return std::string(bytes.constData() + scan.exif.tiffBegin, scan.exif.tiffSize());
+        }
+        if (scan.status != JpegExifScan::Status::NeedsMore || wholeFile) {
+            return {};
+        }
+    }
+    return {};
+}
+
+QImage embeddedThumbnail(const QString& path) {
+    const std::string tiff = exifTiffData(path);
+    if (tiff.empty()) {
+        return {};
+    }
+    try {
+        Exiv2::ExifData exif;
+        Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte*>(tiff.data()),
+                                  static_cast<std::uint32_t>(tiff.size()));
+        Exiv2::DataBuf data = Exiv2::ExifThumbC(exif).copy();
+        if (data.size_ <= 0) {
+            return {};
+        }
+        return QImage::fromData(QByteArray(reinterpret_cast<const char*>(data.pData_),
+                                           static_cast<qsizetype>(data.size_)));
+    } catch (const Exiv2::AnyError&) {
+        // A damaged EXIF block only costs the shortcut: the image itself is decoded instead.
+        return {};
+    }
+}
+
+QImage fitted(const QImage& image, QSize box) {
+    if (image.isNull() || image.size() == image.size().scaled(box, Qt::KeepAspectRatio)) {
+        return image;
+    }
+    return image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+}  // namespace
+
+QImage decodeFitted(const QString& path, QSize box) {
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    QSize stored = reader.size();
+    if (stored.isValid()) {
+        // The scaled size applies before the image is turned upright.
+        const bool turned =
+            reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+        reader.setScaledSize(stored.scaled(turned ? box.transposed() : box, Qt::KeepAspectRatio));
+    }
+    return fitted(reader.read(), box);
+}
+
+QImage decodeThumbnail(const QString& path, QSize box) {
+    const QImage embedded = embeddedThumbnail(path);
+    return embedded.isNull() ? decodeFitted(path, box) : fitted(embedded, box);
+}
+
+}  // namespace corvane::app

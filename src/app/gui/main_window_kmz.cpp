@@ -1,0 +1,122 @@
+#include <QComboBox>
+#include <QFileInfo>
+#include <QToolButton>
+
+#include <chrono>
+#include <future>
+
+#include "background_job.h"
+#include "dialog_provider.h"
+#include "export/file_export.h"
+#include "main_window.h"
+#include "settings_store.h"
+
+namespace corvane::app {
+
+namespace {
+
+constexpr const char* kViewerDialogTitle =
+    "First Time Initialization. Please Select Path of Google Earth!";
+// The viewer's program has no fixed file name on this desktop: any file may be chosen.
+constexpr const char* kViewerFilter = "All files|*";
+constexpr const char* kArchiveFilter = "kmz|*.kmz";
+
+}  // namespace
+
+bool TFrmMain::chooseViewerIfMissing() {
+    QStringList candidates{dm_.GoogleEarthPath};
+    candidates += dm_.environment().viewerPaths;
+    for (const QString& candidate : candidates) {
+        if (!candidate.isEmpty() && QFileInfo::exists(candidate)) {
+            return true;
+        }
+    }
+    const auto choice =
+        dialogs_.openFile(this, QLatin1String(kViewerDialogTitle), QLatin1String(kViewerFilter));
+    if (!choice) {
+        // The archive opens with the desktop's handler; the viewer path is only remembered.
+        return true;
+    }
+    if (!QFileInfo::exists(choice->path)) {
+        return false;
+    }
+    try {
+        dm_.SaveGoogleEarthPath(choice->path);
+    } catch (const SettingsError& error) {
+        showError(QString::fromStdString(error.what()));
+    }
+    return true;
+}
+
+void TFrmMain::ButtonKMZClick() {
+    if (!photoWorkAllowed() || !chooseViewerIfMissing()) {
+        return;
+    }
+    const auto choice = dialogs_.saveFile(this, QLatin1String(kArchiveFilter), dm_.AppTitle);
+    if (!choice) {
+        return;
+    }
+    // Ask about the file that will really be written, extension and all.
+    const QString archive =
+        QString::fromStdString(withExtension(choice->path.toStdString(), ".kmz").string());
+    if (QFileInfo::exists(archive) &&
+        !dialogs_.confirm(
+            this, QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(archive),
+            QStringLiteral("Confirm Save As"), DialogProvider::Icon::Warning)) {
+        return;
+    }
+    // The lists hold whole numbers only; the export stores both for later exports and starts.
+    dm_.RecordInterval = ComboBoxInterval->currentText().toInt();
+    dm_.TimeZoneDifferent = ComboBoxTimeZone->currentText().toInt();
+    const QFileInfo target(archive);
+    dm_.FKMZFolder = target.absolutePath() + QLatin1Char('/');
+    dm_.FKMZFileName = target.fileName();
+    dm_.FKMZCancel = false;
+    dm_.FKMZProgress = 1;
+
+    const auto records = static_cast<long long>(dm_.CDSKestor.recordCount());
+    auto report = std::make_shared<TdmKestor::KmzExportReport>();
+    setLogBusy(true);
+    kmzJob_->start(
+        [&dm = dm_, name = dm_.AppTitle, records, report](JobControl& control) {
+            control.setMaximum(records);
+            // The export counts the records it has visited only in FKMZProgress: relay that count
+            // to the dialog while the export runs beside this thread.
+            auto exporting =
+                std::async(std::launch::async, [&dm, &name] { return dm.ExportToKMZ(name); });
+            while (exporting.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+                control.setProgress(dm.FKMZProgress.load() - 1);
+            }
+            *report = exporting.get();
+            control.setProgress(records);
+        },
+        [this, report, archive](const JobOutcome& outcome) {
+            finishKmzExport(outcome, *report, archive);
+        },
+        [&dm = dm_] { dm.FKMZCancel = true; });
+}
+
+void TFrmMain::finishKmzExport(const JobOutcome& outcome, const TdmKestor::KmzExportReport& report,
+                               const QString& archive) {
+    setLogBusy(false);
+    if (outcome.failed) {
+        showJobError(outcome);
+        return;
+    }
+    if (!report.settingsError.isEmpty()) {
+        showError(report.settingsError);
+    }
+    switch (report.result.outcome) {
+        case KmzExportResult::Outcome::Written:
+            dialogs_.openDocument(archive);
+            break;
+        case KmzExportResult::Outcome::Failed:
+            showError(QString::fromStdString(report.result.error));
+            break;
+        case KmzExportResult::Outcome::Cancelled:
+            // The archive was left as it was; there is nothing to open.
+            break;
+    }
+}
+
+}  // namespace corvane::app

@@ -1,0 +1,250 @@
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QScopeGuard>
+#include <QTableView>
+#include <QToolButton>
+
+#include <stdexcept>
+
+#include "background_job.h"
+#include "dialog_provider.h"
+#include "error_text.h"
+#include "geotag/capture_time.h"
+#include "geotag/photo_exif.h"
+#include "geotag/photo_panel_text.h"
+#include "image_decode.h"
+#include "log_table_model.h"
+#include "main_window.h"
+#include "mapping_summary.h"
+#include "photo_folder.h"
+#include "thumbnail_browser.h"
+
+namespace corvane::app {
+
+namespace {
+
+constexpr const char* kPhotoFilter = "JPEG Bitmap (*.jpg;*.jpeg;*.jpe;*.jif)|*.jpg;*.jpeg;*.jpe";
+
+std::filesystem::path toPath(const QString& path) {
+    return std::filesystem::path(path.toStdString());
+}
+
+QString fieldText(const FieldText& text) {
+    const std::string_view view = text.view();
+    return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size()));
+}
+
+}  // namespace
+
+void TFrmMain::guardedCall(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        showError(QString::fromStdString(error.what()));
+    }
+}
+
+void TFrmMain::wirePhotoPanel() {
+    const std::pair<QToolButton*, void (TFrmMain::*)()> buttons[] = {
+        {ButtonOpenPhoto, &TFrmMain::ButtonOpenPhotoClick},
+        {ButtonPhotoMapping, &TFrmMain::ButtonPhotoMappingClick},
+        {ButtonSinglePhotoMapping, &TFrmMain::ButtonSinglePhotoMappingClick},
+        {ButtonManualPhotoMapping, &TFrmMain::ButtonManualPhotoMappingClick},
+        {ButtonDeleteSingleMapping, &TFrmMain::ButtonDeleteSingleMappingClick},
+        {ButtonDeleteAllMapping, &TFrmMain::ButtonDeleteAllMappingClick},
+        {ButtonKMZ, &TFrmMain::ButtonKMZClick},
+    };
+    for (const auto& [button, handler] : buttons) {
+        connect(button, &QToolButton::clicked, this, [this, handler = handler] {
+            guardedCall([this, handler] { (this->*handler)(); });
+        });
+    }
+    connect(ImageEnMView1, &ThumbnailBrowser::imageSelected, this,
+            [this](int row) { guardedCall([this, row] { ImageEnMView1ImageSelect(row); }); });
+    connect(DBGrid1, &QTableView::clicked, this, [this](const QModelIndex& cell) {
+        guardedCall([this, column = cell.column()] { DBGrid1CellClick(column); });
+    });
+}
+
+bool TFrmMain::photoWorkAllowed() const {
+    return !mappingJob_->isRunning() && !kmzJob_->isRunning() && dm_.CDSKestor.isOpen() &&
+           dm_.CDSKestor.recordCount() > 0;
+}
+
+void TFrmMain::setLogBusy(bool busy) {
+    model_->setFrozen(busy);
+    for (QToolButton* button :
+         {ButtonDeleteSingleMapping, ButtonDeleteAllMapping, ButtonManualPhotoMapping,
+          ButtonSinglePhotoMapping, ButtonPhotoMapping, ButtonKMZ, ButtonSaveFile}) {
+        button->setEnabled(!busy);
+    }
+    if (!busy && dm_.CDSKestor.hasCurrent()) {
+        followStoreCursor(static_cast<int>(dm_.CDSKestor.cursorRow()));
+    }
+}
+
+void TFrmMain::clearPhotoLabels() {
+    LabelPhotoDatetime->clear();
+    LabelLongitude->clear();
+    LabelLatitude->clear();
+}
+
+void TFrmMain::showPhoto(const QString& path) {
+    const QImage photo = decodeFitted(path, ImageEnView1->size());
+    if (photo.isNull()) {
+        ImageEnView1->clear();
+    } else {
+        ImageEnView1->setPixmap(QPixmap::fromImage(photo));
+    }
+}
+
+void TFrmMain::showJobError(const JobOutcome& outcome) {
+    dialogs_.notify(
+        this, QStringLiteral("%1: %2").arg(outcome.errorKind, errorBoxText(outcome.errorMessage)),
+        QStringLiteral("Application Error"), DialogProvider::Icon::Error);
+}
+
+void TFrmMain::ButtonOpenPhotoClick() {
+    clearPhotoLabels();
+    const auto choice = dialogs_.openFile(this, QString(), QLatin1String(kPhotoFilter));
+    if (!choice) {
+        return;
+    }
+    const QFileInfo chosen(choice->path);
+    ImageEnMView1->setPaths(imageFilesIn(chosen.absolutePath()));
+    if (ImageEnMView1->count() > 0) {
+        ImageEnMView1->selectSilently(0);
+        showPhoto(choice->path);
+    }
+}
+
+void TFrmMain::ImageEnMView1ImageSelect(int index) {
+    clearPhotoLabels();
+    if (index < 0 || index >= ImageEnMView1->count()) {
+        return;
+    }
+    const QString path = ImageEnMView1->paths()[index];
+    showPhoto(path);
+    const PhotoExif exif = readPhotoExif(toPath(path));
+    if (!exif.hasExif) {
+        return;
+    }
+    const PhotoPanelTexts texts = photoPanelTexts(exif);
+    LabelPhotoDatetime->setText(QString::fromStdString(texts.dateTime));
+    LabelLongitude->setText(QString::fromStdString(texts.longitude));
+    LabelLatitude->setText(QString::fromStdString(texts.latitude));
+
+    const DateTime time = selectedPhotoCaptureTime(exif.dateTimeOriginal);
+    // A running job has the log to itself; the grid follows once it is back.
+    if (photoWorkAllowed()) {
+        dm_.FindPictureInDB(time);
+    }
+}
+
+void TFrmMain::ButtonPhotoMappingClick() {
+    if (ImageEnMView1->count() == 0) {
+        ButtonOpenPhotoClick();
+        return;
+    }
+    if (!photoWorkAllowed()) {
+        return;
+    }
+    dm_.DeleteAllMapping();
+    // The worker maps its own copy of the list: choosing another folder meanwhile changes nothing.
+    const QStringList photos = ImageEnMView1->paths();
+    auto run = std::make_shared<PhotoMappingRun>();
+    dm_.FPhotoMappingActive = true;
+    setLogBusy(true);
+    mappingJob_->start(
+        [&dm = dm_, photos, run, observer = mappingObserver_](JobControl& control) {
+            control.setMaximum(photos.size());
+            *run = dm.PhotoGPSMapping(photos, [&](std::size_t done, std::size_t total) {
+                control.setProgress(static_cast<long long>(done));
+                if (observer) {
+                    observer(done, total);
+                }
+            });
+        },
+        [this, run, count = static_cast<std::size_t>(photos.size())](const JobOutcome& outcome) {
+            finishPhotoMapping(outcome, *run, count);
+        },
+        [&dm = dm_] { dm.FPhotoMappingActive = false; });
+}
+
+void TFrmMain::finishPhotoMapping(const JobOutcome& outcome, const PhotoMappingRun& run,
+                                  std::size_t photos) {
+    setLogBusy(false);
+    if (outcome.failed) {
+        showJobError(outcome);
+        return;
+    }
+    dialogs_.notify(this, mappingSummary(run, photos), QStringLiteral("Photographs Auto-mapping"),
+                    DialogProvider::Icon::Information);
+}
+
+void TFrmMain::ButtonSinglePhotoMappingClick() {
+    if (ImageEnMView1->selectedIndex() < 0 || !photoWorkAllowed()) {
+        return;
+    }
+    const PhotoMappingResult result = dm_.PhotoGPSMappingSingle(ImageEnMView1->selectedPath());
+    DBGrid1->viewport()->update();
+    if (result.outcome == PhotoOutcome::ReadFailed || result.outcome == PhotoOutcome::WriteFailed) {
+        const std::string reason =
+            result.message.empty() ? std::string(photoOutcomeText(result.outcome)) : result.message;
+        throw std::runtime_error(reason);
+    }
+}
+
+void TFrmMain::ButtonManualPhotoMappingClick() {
+    if (ImageEnMView1->selectedIndex() < 0 || !photoWorkAllowed()) {
+        return;
+    }
+    // Repaint however it ends: the record is kept even when writing the tags fails.
+    const auto repaint = qScopeGuard([this] { DBGrid1->viewport()->update(); });
+    dm_.AddPicturePathManually(ImageEnMView1->selectedPath());
+}
+
+void TFrmMain::ButtonDeleteSingleMappingClick() {
+    if (photoWorkAllowed()) {
+        dm_.DeleteSingleMapping();
+    }
+}
+
+void TFrmMain::ButtonDeleteAllMappingClick() {
+    if (!photoWorkAllowed()) {
+        return;
+    }
+    if (!dialogs_.confirm(this, QStringLiteral("Are you sure to delete all mapping?"),
+                          QStringLiteral("Deletion Confrimation"), DialogProvider::Icon::None)) {
+        return;
+    }
+    dm_.DeleteAllMapping();
+    dialogs_.notify(this, QStringLiteral("Deletion Completed!"), QStringLiteral("Data Operation"),
+                    DialogProvider::Icon::None);
+}
+
+void TFrmMain::DBGrid1CellClick(int /*column*/) {
+    if (!photoWorkAllowed()) {
+        return;
+    }
+    const TrackPoint& fix = dm_.CDSKestor.current();
+    const QString name = fieldText(fix.fileName);
+    if (name.trimmed().isEmpty()) {
+        return;
+    }
+    const QString photo = QDir(fieldText(fix.path)).filePath(name);
+    if (!QFileInfo(photo).isFile()) {
+        return;
+    }
+    const int row = static_cast<int>(ImageEnMView1->paths().indexOf(photo));
+    if (row < 0) {
+        return;
+    }
+    // Selected before the photo is read, so an unreadable capture time still leaves it shown.
+    ImageEnMView1->selectSilently(row);
+    ImageEnMView1->centreOn(row);
+    ImageEnMView1ImageSelect(row);
+}
+
+}  // namespace corvane::app

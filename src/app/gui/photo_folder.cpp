@@ -1,0 +1,45 @@
+#include "photo_folder.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QSet>
+
+namespace corvane::app {
+
+namespace {
+
+const QSet<QByteArray>& readableSuffixes() {
+    static const QSet<QByteArray> suffixes = [] {
+        QSet<QByteArray> known;
+        for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+            known.insert(format.toLower());
+        }
+        // Spellings of JPEG the readers do not list but cameras and the open dialog use.
+        if (known.contains("jpeg")) {
+            known.unite({"jpe", "jif", "jfif"});
+        }
+        return known;
+    }();
+    return suffixes;
+}
+
+}  // namespace
+
+QStringList imageFilesIn(const QString& folder) {
+    QStringList images;
+    const QDir directory(folder);
+    // Unsorted: the order the file system gives, as the user's file manager first shows it.
+    QDirIterator entries(folder, QDir::Files | QDir::NoDotAndDotDot);
+    while (entries.hasNext()) {
+        entries.next();
+        const QFileInfo file = entries.fileInfo();
+        if (readableSuffixes().contains(file.suffix().toLower().toUtf8())) {
+            images << directory.filePath(file.fileName());
+        }
+    }
+    return images;
+}
+
+}  // namespace corvane::app

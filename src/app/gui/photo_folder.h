@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace corvane::app {
+
+// The full paths of the image files directly in folder (no subfolders, no folders), in the order
+// the file system lists them. A file counts when its extension names a format the image readers
+// know, so listing a folder of a thousand photos opens none of them.
+QStringList imageFilesIn(const QString& folder);
+
+}  // namespace corvane::app
