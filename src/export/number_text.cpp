@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 #include "tracklog/value_text.h"
 
@@ -53,7 +54,10 @@ std::string formatPlainDecimal(double value) {
 }
 
 double roundToDecimals(double value, int decimals) {
-    const double unit = std::pow(10.0, -decimals);
+    static constexpr double kUnits[] = {1, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8};
+    const double unit = decimals >= 0 && decimals < static_cast<int>(std::size(kUnits))
+                            ? kUnits[decimals]
+                            : std::pow(10.0, -decimals);
     // nearbyint follows the current rounding mode, which is to-nearest-even unless changed.
     return std::nearbyint(value / unit) * unit;
 }

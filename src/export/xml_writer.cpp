@@ -1,5 +1,6 @@
 #include "export/xml_writer.h"
 
+#include <array>
 #include <stdexcept>
 
 namespace corvane {
@@ -12,8 +13,18 @@ void appendEscapedXml(std::string& out, std::string_view text) {
     // One pass gives what the replacements one after another would: "&" goes first there, so
     // the entities brought in by the later ones are never escaped again. Runs without any of the
     // five characters are copied whole, which is most of every document.
+    static constexpr auto kSpecial = [] {
+        std::array<bool, 256> special{};
+        for (const unsigned char c : std::string_view("&<>'\"")) {
+            special[c] = true;
+        }
+        return special;
+    }();
     std::size_t runStart = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!kSpecial[static_cast<unsigned char>(text[i])]) {
+            continue;
+        }
         std::string_view entity;
         switch (text[i]) {
             case '&':
