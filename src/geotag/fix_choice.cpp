@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "tracklog/display_suspension.h"
+
 namespace corvane {
 
 namespace {
@@ -50,9 +52,8 @@ bool gotoFixAtTime(LogStore& store, DateTime time) {
 }
 
 void findPictureInLog(LogStore& store, DateTime time) {
-    store.suspendDisplay();
+    const DisplaySuspension suspension(store);
     gotoFixAtTime(store, time);
-    store.resumeDisplay();
 }
 
 FixChoice chooseFixForPhoto(LogStore& store, DateTime captureTime) {

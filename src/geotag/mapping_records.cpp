@@ -1,6 +1,6 @@
 #include "geotag/mapping_records.h"
 
-#include "display_suspension.h"
+#include "tracklog/display_suspension.h"
 #include "geotag/gps_tag_writer.h"
 #include "tracklog/text_encoding.h"
 

@@ -1,6 +1,6 @@
 #include "geotag/mapping_run.h"
 
-#include "display_suspension.h"
+#include "tracklog/display_suspension.h"
 #include "geotag/capture_time.h"
 #include "geotag/fix_choice.h"
 #include "geotag/mapping_records.h"

@@ -202,29 +202,14 @@ std::string unquoteText(std::string_view quoted) {
     return out;
 }
 
-void setText(TrackPoint& fix, Field field, std::string_view column) {
+void setTextColumn(TrackPoint& fix, Field field, std::string_view column) {
     if (column.empty()) {
         return;
     }
-    const std::string unquoted = isQuoted(column) ? unquoteText(column) : std::string();
-    const std::string_view kept =
-        utf8Prefix(isQuoted(column) ? std::string_view(unquoted) : column, textFieldWidth(field));
-    switch (field) {
-        case Field::EW:
-            fix.ew = LetterText(kept);
-            break;
-        case Field::NS:
-            fix.ns = LetterText(kept);
-            break;
-        case Field::Path:
-            fix.path = kept;
-            break;
-        case Field::FileName:
-            fix.fileName = kept;
-            break;
-        default:
-            fix.reserved = kept;
-            break;
+    if (isQuoted(column)) {
+        fix.setText(field, unquoteText(column));
+    } else {
+        fix.setText(field, column);
     }
 }
 
@@ -247,17 +232,17 @@ TrackPoint fixFromColumns(const std::string_view (&columns)[kFieldCount], int co
         fix.gpsDateTime = parseLogDateTime(text).value_or(DateTime());
     }
     setNumber(fix, Field::Longitude, fix.longitude, parseLogFloat(column(Field::Longitude)));
-    setText(fix, Field::EW, column(Field::EW));
+    setTextColumn(fix, Field::EW, column(Field::EW));
     setNumber(fix, Field::Latitude, fix.latitude, parseLogFloat(column(Field::Latitude)));
-    setText(fix, Field::NS, column(Field::NS));
+    setTextColumn(fix, Field::NS, column(Field::NS));
     setNumber(fix, Field::Altitude, fix.altitude, parseLogInteger(column(Field::Altitude)));
     setNumber(fix, Field::Speed, fix.speed, parseLogFloat(column(Field::Speed)));
     setNumber(fix, Field::Mode, fix.mode, parseLogInteger(column(Field::Mode)));
     setNumber(fix, Field::JourneyIndex, fix.journeyIndex,
               parseLogInteger(column(Field::JourneyIndex)));
-    setText(fix, Field::Path, column(Field::Path));
-    setText(fix, Field::FileName, column(Field::FileName));
-    setText(fix, Field::Reserved, column(Field::Reserved));
+    setTextColumn(fix, Field::Path, column(Field::Path));
+    setTextColumn(fix, Field::FileName, column(Field::FileName));
+    setTextColumn(fix, Field::Reserved, column(Field::Reserved));
     return fix;
 }
 

@@ -1,22 +1,11 @@
 #include "tracklog/log_filter.h"
 
+#include "tracklog/display_suspension.h"
 #include "tracklog/whole_number.h"
 
 namespace corvane {
 
 namespace {
-
-// Display stays suspended on every way out, including a throwing predicate.
-class DisplaySuspension {
-public:
-    explicit DisplaySuspension(LogStore& store) : store_(store) { store_.suspendDisplay(); }
-    ~DisplaySuspension() { store_.resumeDisplay(); }
-    DisplaySuspension(const DisplaySuspension&) = delete;
-    DisplaySuspension& operator=(const DisplaySuspension&) = delete;
-
-private:
-    LogStore& store_;
-};
 
 bool inWindow(const FilterCriteria& criteria, const TrackPoint& fix) {
     if (fix.gpsDateTime < criteria.rangeStart || fix.gpsDateTime > criteria.rangeEnd) {

@@ -308,28 +308,9 @@ void LogStore::setField(Field field, const FieldValue& value) {
     }
     TrackPoint& fix = fixes_[view_[cursor_]];
     switch (fieldType(field)) {
-        case FieldType::Text: {
-            const std::string text = value.asText();
-            const std::string_view kept = utf8Prefix(text, textFieldWidth(field));
-            switch (field) {
-                case Field::EW:
-                    fix.ew = LetterText(kept);
-                    break;
-                case Field::NS:
-                    fix.ns = LetterText(kept);
-                    break;
-                case Field::Path:
-                    fix.path = kept;
-                    break;
-                case Field::FileName:
-                    fix.fileName = kept;
-                    break;
-                default:
-                    fix.reserved = kept;
-                    break;
-            }
+        case FieldType::Text:
+            fix.setText(field, value.asText());
             break;
-        }
         case FieldType::DateTime:
             fix.gpsDateTime = value.asDateTime();
             break;

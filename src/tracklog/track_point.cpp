@@ -59,6 +59,29 @@ std::size_t textFieldWidth(Field field) {
     return field == Field::EW || field == Field::NS ? 1 : 256;
 }
 
+void TrackPoint::setText(Field field, std::string_view text) {
+    const std::string_view kept = utf8Prefix(text, textFieldWidth(field));
+    switch (field) {
+        case Field::EW:
+            ew = LetterText(kept);
+            break;
+        case Field::NS:
+            ns = LetterText(kept);
+            break;
+        case Field::Path:
+            path = kept;
+            break;
+        case Field::FileName:
+            fileName = kept;
+            break;
+        case Field::Reserved:
+            reserved = kept;
+            break;
+        default:
+            break;
+    }
+}
+
 bool TrackPoint::isNull(Field field) const {
     if (field == Field::GpsDateTime) {
         return gpsDateTime.isNull();

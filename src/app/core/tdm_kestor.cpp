@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "tracklog/display_suspension.h"
 #include "tracklog/value_text.h"
 
 namespace corvane::app {
@@ -194,20 +195,14 @@ std::array<PanelLine, 7> TdmKestor::ShowParameters() const {
 }
 
 std::optional<TdmKestor::NodeId> TdmKestor::CreateDBTree() {
-    CDSKestor.suspendDisplay();
-    try {
-        BuiltJourneyTree built = corvane::CreateDBTree(CDSKestor);
-        FTree = std::move(built.tree);
-        FSelectedNode.reset();
-        if (built.selected) {
-            TreeView1Change(*built.selected);
-        }
-        CDSKestor.first();
-    } catch (...) {
-        CDSKestor.resumeDisplay();
-        throw;
+    const DisplaySuspension suspension(CDSKestor);
+    BuiltJourneyTree built = corvane::CreateDBTree(CDSKestor);
+    FTree = std::move(built.tree);
+    FSelectedNode.reset();
+    if (built.selected) {
+        TreeView1Change(*built.selected);
     }
-    CDSKestor.resumeDisplay();
+    CDSKestor.first();
     return FSelectedNode;
 }
 

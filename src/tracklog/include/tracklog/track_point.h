@@ -54,6 +54,9 @@ struct TrackPoint {
     FieldText fileName;
     FieldText reserved;
 
+    // Stores a text field (EW, NS, PATH, FILENAME, RESERVED), cut to the field's width.
+    void setText(Field field, std::string_view text);
+
     bool isNull(Field field) const;
     // Marks a numeric field null (value 0) or not null.
     void setNull(Field field, bool null);
