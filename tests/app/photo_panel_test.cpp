@@ -170,7 +170,7 @@ private slots:
         QCOMPARE(app.browser().count(), 9);
         QVERIFY(app.browser().paths().contains(photo(QStringLiteral("picture.png"))));
         QCOMPARE(app.browser().selectedIndex(), 0);
-        QVERIFY(!app.window->ImageEnView1->pixmap().isNull());
+        QTRY_VERIFY(!app.window->ImageEnView1->pixmap().isNull());
         QCOMPARE(app.window->LabelPhotoDatetime->text(), QString());
         QCOMPARE(app.gridRow(), startRow);
 
@@ -240,10 +240,14 @@ private slots:
 
         // A PNG is shown large and leaves the labels empty.
         const int notices = static_cast<int>(app.dialogs.shown.size());
-        app.window->ImageEnView1->clear();
         app.clickThumbnail(photo(QStringLiteral("picture.png")));
-        QVERIFY(!app.window->ImageEnView1->pixmap().isNull());
-        QCOMPARE(app.window->ImageEnView1->pixmap().width(), 320);
+        // Enlarged to the view's width; its top row is red (the other photos hold no red).
+        const auto shownRed = [&app] {
+            const QImage shown = app.window->ImageEnView1->pixmap().toImage();
+            return shown.width() == 320 && qRed(shown.pixel(160, 1)) > 200 &&
+                   qGreen(shown.pixel(160, 1)) < 60;
+        };
+        QTRY_VERIFY(shownRed());
         QCOMPARE(app.window->LabelPhotoDatetime->text(), QString());
         QCOMPARE(app.dialogs.shown.size(), notices);
     }

@@ -27,6 +27,7 @@ namespace corvane::app {
 
 class BackgroundJob;
 class DialogProvider;
+class PhotoPreviewLoader;
 class TFrmParameters;
 class ThumbnailBrowser;
 struct JobOutcome;
@@ -185,6 +186,7 @@ private:
     BackgroundJob* eraseJob_ = nullptr;
     BackgroundJob* mappingJob_ = nullptr;
     BackgroundJob* kmzJob_ = nullptr;
+    PhotoPreviewLoader* photoPreview_ = nullptr;
     MappingObserver mappingObserver_;
     bool shown_ = false;
     bool followingStore_ = false;

@@ -13,11 +13,11 @@
 #include "geotag/capture_time.h"
 #include "geotag/photo_exif.h"
 #include "geotag/photo_panel_text.h"
-#include "image_decode.h"
 #include "log_table_model.h"
 #include "main_window.h"
 #include "mapping_summary.h"
 #include "photo_folder.h"
+#include "photo_preview_loader.h"
 #include "thumbnail_browser.h"
 
 namespace corvane::app {
@@ -46,6 +46,14 @@ void TFrmMain::guardedCall(const std::function<void()>& handler) {
 }
 
 void TFrmMain::wirePhotoPanel() {
+    photoPreview_ = new PhotoPreviewLoader(ImageEnView1->size(), this);
+    connect(photoPreview_, &PhotoPreviewLoader::loaded, this, [this](const QImage& photo) {
+        if (photo.isNull()) {
+            ImageEnView1->clear();
+        } else {
+            ImageEnView1->setPixmap(QPixmap::fromImage(photo));
+        }
+    });
     const std::pair<QToolButton*, void (TFrmMain::*)()> buttons[] = {
         {ButtonOpenPhoto, &TFrmMain::ButtonOpenPhotoClick},
         {ButtonPhotoMapping, &TFrmMain::ButtonPhotoMappingClick},
@@ -91,12 +99,7 @@ void TFrmMain::clearPhotoLabels() {
 }
 
 void TFrmMain::showPhoto(const QString& path) {
-    const QImage photo = decodeFitted(path, ImageEnView1->size());
-    if (photo.isNull()) {
-        ImageEnView1->clear();
-    } else {
-        ImageEnView1->setPixmap(QPixmap::fromImage(photo));
-    }
+    photoPreview_->load(path);
 }
 
 void TFrmMain::showJobError(const JobOutcome& outcome) {

@@ -10,9 +10,10 @@ namespace corvane::app {
 
 namespace {
 
-// One core stays free for the window and for a mapping run.
+// Every core: the window itself does little while photos decode, and the first screen of a
+// folder of camera photos waits on these decodes.
 int decodingThreads() {
-    return std::max(1, QThread::idealThreadCount() - 1);
+    return std::max(1, QThread::idealThreadCount());
 }
 
 }  // namespace
