@@ -12,5 +12,5 @@ function(corvane_add_gtest name)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "CORVANE_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;CORVANE_SHARED=${PROJECT_SOURCE_DIR}/../shared")
+        PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()

@@ -8,20 +8,18 @@
 namespace corvane::test {
 
 namespace {
-std::filesystem::path fromEnvironment(const char* name) {
+// The environment may point elsewhere; the build records where the source tree keeps them.
+std::filesystem::path fromEnvironment(const char* name, const char* builtIn) {
     const char* value = std::getenv(name);
-    if (value == nullptr) {
-        throw std::runtime_error(std::string(name) + " is not set; run the tests through ctest");
-    }
-    return value;
+    return value != nullptr ? value : builtIn;
 }
 }  // namespace
 
 std::filesystem::path dataDir() {
-    return fromEnvironment("CORVANE_TEST_DATA");
+    return fromEnvironment("CORVANE_TEST_DATA", CORVANE_DEFAULT_TEST_DATA);
 }
 std::filesystem::path sharedDir() {
-    return fromEnvironment("CORVANE_SHARED");
+    return fromEnvironment("CORVANE_SHARED", CORVANE_DEFAULT_SHARED);
 }
 
 TempDir::TempDir() {
