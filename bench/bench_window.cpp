@@ -44,7 +44,13 @@ public:
     std::optional<FileChoice> saveFile(QWidget*, const QString&, const QString&) override {
         return {};
     }
+    void openDocument(const QString& path) override {
+        throw std::runtime_error("unexpected opening of " + path.toStdString());
+    }
 };
+}  // namespace
+}
+;
 
 struct LoadedWindow {
     LoadedWindow() {
