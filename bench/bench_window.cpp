@@ -48,9 +48,6 @@ public:
         throw std::runtime_error("unexpected opening of " + path.toStdString());
     }
 };
-}  // namespace
-}
-;
 
 struct LoadedWindow {
     LoadedWindow() {
