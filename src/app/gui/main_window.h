@@ -147,8 +147,7 @@ private:
     void wireControls();
 
     // Runs a handler; an error that leaves it is shown in the error box and the window goes on.
-    template <typename Handler>
-    void guarded(Handler&& handler);
+    void guarded(const std::function<void()>& handler);
     void showError(const QString& message);
 
     // Rebuilds the tree widget from the data module's tree and selects the node it chose.
@@ -161,8 +160,6 @@ private:
 
     // Photo panel and KMZ export (main_window_photos.cpp, main_window_kmz.cpp).
     void wirePhotoPanel();
-    // guarded() for the handler files that cannot see its template definition.
-    void guardedCall(const std::function<void()>& handler);
     // The log is open and its view holds a fix, and no job works on the log or the photos.
     bool photoWorkAllowed() const;
     // While a job works on the log and the photos, the grid shows nothing and the controls that

@@ -53,8 +53,7 @@ void selectNumber(QComboBox* list, int value) {
 
 }  // namespace
 
-template <typename Handler>
-void TFrmMain::guarded(Handler&& handler) {
+void TFrmMain::guarded(const std::function<void()>& handler) {
     try {
         handler();
     } catch (const std::exception& error) {
@@ -430,7 +429,7 @@ void TFrmMain::activateFromOtherInstance() {
 }
 
 void TFrmMain::waitForJobs() {
-    for (BackgroundJob* job : {downloadJob_, eraseJob_}) {
+    for (BackgroundJob* job : {downloadJob_, eraseJob_, mappingJob_, kmzJob_}) {
         if (job != nullptr) {
             job->cancel();
             job->waitForFinished();

@@ -37,14 +37,6 @@ QString fieldText(const FieldText& text) {
 
 }  // namespace
 
-void TFrmMain::guardedCall(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        showError(QString::fromStdString(error.what()));
-    }
-}
-
 void TFrmMain::wirePhotoPanel() {
     photoPreview_ = new PhotoPreviewLoader(ImageEnView1->size(), this);
     connect(photoPreview_, &PhotoPreviewLoader::loaded, this, [this](const QImage& photo) {
@@ -64,14 +56,13 @@ void TFrmMain::wirePhotoPanel() {
         {ButtonKMZ, &TFrmMain::ButtonKMZClick},
     };
     for (const auto& [button, handler] : buttons) {
-        connect(button, &QToolButton::clicked, this, [this, handler = handler] {
-            guardedCall([this, handler] { (this->*handler)(); });
-        });
+        connect(button, &QToolButton::clicked, this,
+                [this, handler = handler] { guarded([this, handler] { (this->*handler)(); }); });
     }
     connect(ImageEnMView1, &ThumbnailBrowser::imageSelected, this,
-            [this](int row) { guardedCall([this, row] { ImageEnMView1ImageSelect(row); }); });
+            [this](int row) { guarded([this, row] { ImageEnMView1ImageSelect(row); }); });
     connect(DBGrid1, &QTableView::clicked, this, [this](const QModelIndex& cell) {
-        guardedCall([this, column = cell.column()] { DBGrid1CellClick(column); });
+        guarded([this, column = cell.column()] { DBGrid1CellClick(column); });
     });
 }
 
