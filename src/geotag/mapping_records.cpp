@@ -1,7 +1,7 @@
 #include "geotag/mapping_records.h"
 
-#include "tracklog/display_suspension.h"
 #include "geotag/gps_tag_writer.h"
+#include "tracklog/display_suspension.h"
 #include "tracklog/text_encoding.h"
 
 namespace corvane {

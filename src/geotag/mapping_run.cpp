@@ -1,10 +1,10 @@
 #include "geotag/mapping_run.h"
 
-#include "tracklog/display_suspension.h"
 #include "geotag/capture_time.h"
 #include "geotag/fix_choice.h"
 #include "geotag/mapping_records.h"
 #include "geotag/photo_exif.h"
+#include "tracklog/display_suspension.h"
 
 namespace corvane {
 

@@ -9,9 +9,9 @@
 #include <memory>
 #include <optional>
 
+#include "export/kmz_export.h"
 #include "geotag/fix_choice.h"
 #include "geotag/mapping_run.h"
-#include "export/kmz_export.h"
 #include "settings_store.h"
 #include "tracklog/date_time.h"
 #include "tracklog/journey_statistics.h"
