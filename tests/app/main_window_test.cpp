@@ -14,6 +14,7 @@
 #include <fstream>
 #include <memory>
 
+#include "application_fixture.h"
 #include "background_job.h"
 #include "logger_sim_process.h"
 #include "main_window.h"
@@ -52,20 +53,8 @@ std::string readFile(const QString& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The application as start-up builds it, in a folder of its own, with a scripted dialog seam.
-struct Application {
-    explicit Application(const QString& folder) {
-        TdmKestor::Environment environment;
-        environment.workingDirectory = folder.toStdString();
-        environment.settingsFile = folder + QStringLiteral("/settings/corvane.conf");
-        environment.viewerPaths = {};
-        dm = std::make_unique<TdmKestor>(environment);
-        parameters = std::make_unique<TFrmParameters>();
-        window = std::make_unique<TFrmMain>(*dm, *parameters, dialogs);
-        loadError = dm->DataModuleCreate();
-        window->show();
-    }
-    ~Application() { window.reset(); }
+struct Application : corvane::app::test::ApplicationFixture {
+    using ApplicationFixture::ApplicationFixture;
 
     int rows() const { return window->DBGrid1->model()->rowCount(); }
     QTreeWidgetItem* node(const QString& text) const {
@@ -73,12 +62,6 @@ struct Application {
             window->TreeView1->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
         return found.isEmpty() ? nullptr : found.first();
     }
-
-    ScriptedDialogs dialogs;
-    std::unique_ptr<TdmKestor> dm;
-    std::unique_ptr<TFrmParameters> parameters;
-    std::unique_ptr<TFrmMain> window;
-    QString loadError;
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <memory>
 
+#include "application_fixture.h"
 #include "background_job.h"
 #include "geotag/photo_exif.h"
 #include "image_decode.h"
@@ -61,22 +62,16 @@ PhotoExif exifOf(const QString& path) {
     return corvane::readPhotoExif(path.toStdString());
 }
 
-// The application as start-up builds it, in a folder of its own, with a scripted dialog seam.
-struct Application {
-    explicit Application(const QString& folder) {
-        std::ofstream(QDir(folder).filePath(QStringLiteral("gps_log.nav")).toStdString(),
-                      std::ios::binary)
-            << kLog;
-        TdmKestor::Environment environment;
-        environment.workingDirectory = folder.toStdString();
-        environment.settingsFile = folder + QStringLiteral("/settings/corvane.conf");
-        environment.viewerPaths = {};
-        dm = std::make_unique<TdmKestor>(environment);
-        parameters = std::make_unique<TFrmParameters>();
-        window = std::make_unique<TFrmMain>(*dm, *parameters, dialogs);
-        dm->DataModuleCreate();
-        window->show();
-    }
+QString withLog(const QString& folder) {
+    std::ofstream(QDir(folder).filePath(QStringLiteral("gps_log.nav")).toStdString(),
+                  std::ios::binary)
+        << kLog;
+    return folder;
+}
+
+// The application started in a folder that holds the log above.
+struct Application : corvane::app::test::ApplicationFixture {
+    explicit Application(const QString& folder) : ApplicationFixture(withLog(folder)) {}
 
     ThumbnailBrowser& browser() const { return *window->ImageEnMView1; }
     int gridRow() const { return window->DBGrid1->currentIndex().row(); }
@@ -115,11 +110,6 @@ struct Application {
     void waitForMapping() const {
         QTRY_VERIFY_WITH_TIMEOUT(!window->mappingJob().isRunning(), 60000);
     }
-
-    ScriptedDialogs dialogs;
-    std::unique_ptr<TdmKestor> dm;
-    std::unique_ptr<TFrmParameters> parameters;
-    std::unique_ptr<TFrmMain> window;
 };
 
 }  // namespace
