@@ -1,12 +1,10 @@
 #include "export/kml_writer.h"
 
+#include "export/kml_document.h"
+
 #include "tracklog/value_text.h"
 
 namespace corvane {
-
-namespace {
-constexpr std::string_view kXlinkNamespace = "http://www.w3.org/1999/xlink";
-}  // namespace
 
 void appendSignedDegrees(std::string& out, std::string_view unsignedText, bool negative) {
     if (negative && parseLogFloat(unsignedText).value_or(0) != 0) {
@@ -16,21 +14,8 @@ void appendSignedDegrees(std::string& out, std::string_view unsignedText, bool n
 }
 
 TKML::TKML(std::ostream& out, std::string_view documentName) : xml_(out) {
-    xml_.open("kml");
-    xml_.open("Document");
-    xml_.attribute("xmlns:xlink", kXlinkNamespace);
-    xml_.element("name", documentName);
-    xml_.element("visibility", "1");
-    xml_.open("Style");
-    xml_.attribute("id", "lineStyle");
-    xml_.open("LineStyle");
-    xml_.element("colorMode", "random");
-    xml_.element("width", "4");
-    xml_.close();
-    xml_.close();
-    xml_.open("Folder");
-    xml_.element("name", "Tracks");
-    xml_.element("visibility", "1");
+    openKmlDocument(xml_, documentName);
+    writeLineStyleAndOpenTracks(xml_);
 }
 
 void TKML::AddPoint() {

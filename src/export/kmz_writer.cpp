@@ -1,12 +1,13 @@
 #include "export/kmz_writer.h"
 
+#include "export/kml_document.h"
+
 #include <stdexcept>
 
 namespace corvane {
 
 namespace {
 
-constexpr std::string_view kXlinkNamespace = "http://www.w3.org/1999/xlink";
 constexpr std::string_view kTrackIcon = "http://maps.google.com/mapfiles/kml/pal4/icon15.png";
 constexpr std::string_view kCameraIcon = "http://maps.google.com/mapfiles/kml/shapes/camera.png";
 constexpr std::string_view kPalette = "root://icons/palette-2.png";
@@ -25,11 +26,7 @@ void writeTrackIconStyle(XmlWriter& xml) {
 }  // namespace
 
 TKMZ::TKMZ(std::ostream& out, std::string_view name) : xml_(out) {
-    xml_.open("kml");
-    xml_.open("Document");
-    xml_.attribute("xmlns:xlink", kXlinkNamespace);
-    xml_.element("name", std::string(name) + ".kmz");
-    xml_.element("visibility", "1");
+    openKmlDocument(xml_, std::string(name) + ".kmz");
 
     xml_.open("StyleMap");
     xml_.attribute("id", "track");
@@ -57,17 +54,7 @@ TKMZ::TKMZ(std::ostream& out, std::string_view name) : xml_(out) {
     xml_.element("LabelStyle", "");
     xml_.close();
 
-    xml_.open("Style");
-    xml_.attribute("id", "lineStyle");
-    xml_.open("LineStyle");
-    xml_.element("colorMode", "random");
-    xml_.element("width", "4");
-    xml_.close();
-    xml_.close();
-
-    xml_.open("Folder");
-    xml_.element("name", "Tracks");
-    xml_.element("visibility", "1");
+    writeLineStyleAndOpenTracks(xml_);
 }
 
 void TKMZ::openJourney() {
