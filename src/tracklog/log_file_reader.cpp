@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -130,6 +131,64 @@ std::string errorExcerpt(std::string_view line) {
 
 struct TooManyColumns {};
 
+// The bytes of word equal to the byte in every lane of pattern: the high bit of each such lane.
+// Exact for every lane (no borrow runs from one lane into the next).
+std::uint64_t matchingBytes(std::uint64_t word, std::uint64_t pattern) {
+    constexpr std::uint64_t kLowSeven = 0x7F7F7F7F7F7F7F7FULL;
+    const std::uint64_t x = word ^ pattern;
+    return ~(((x & kLowSeven) + kLowSeven) | x | kLowSeven);
+}
+
+// Splits a line without quotes, where every comma separates, eight bytes at a time. Returns
+// false, having done nothing that counts, as soon as it meets a quote: the caller then walks the
+// line with the quoting rules.
+bool splitUnquoted(std::string_view line, std::string_view (&columns)[kFieldCount], int& count) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    std::size_t commas = 0;
+    const char* const begin = line.data();
+    const char* const end = begin + line.size();
+    const char* columnStart = begin;
+    const auto endColumn = [&](const char* at) {
+        if (count < kFieldCount) {
+            columns[count++] =
+                std::string_view(columnStart, static_cast<std::size_t>(at - columnStart));
+        }
+        if (++commas >= kMaxLogColumns) {
+            throw TooManyColumns{};
+        }
+        columnStart = at + 1;
+    };
+    const char* at = begin;
+    for (; at + 8 <= end; at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, at, sizeof word);
+        if (matchingBytes(word, kOnes * '"') != 0) {
+            count = 0;
+            return false;
+        }
+        // Little-endian lanes: the lowest set bit is the first comma in the line.
+        static_assert(std::endian::native == std::endian::little);
+        for (std::uint64_t found = matchingBytes(word, kOnes * ','); found != 0;
+             found &= found - 1) {
+            endColumn(at + std::countr_zero(found) / 8);
+        }
+    }
+    for (; at != end; ++at) {
+        if (*at == '"') {
+            count = 0;
+            return false;
+        }
+        if (*at == ',') {
+            endColumn(at);
+        }
+    }
+    if (count < kFieldCount) {
+        columns[count++] =
+            std::string_view(columnStart, static_cast<std::size_t>(end - columnStart));
+    }
+    return true;
+}
+
 // Splits a line at the commas outside quoted stretches; keeps the first kFieldCount columns.
 // Returns the number of columns kept.
 int splitColumns(std::string_view line, std::string_view (&columns)[kFieldCount]) {
@@ -137,27 +196,7 @@ int splitColumns(std::string_view line, std::string_view (&columns)[kFieldCount]
     std::size_t commas = 0;
     std::size_t start = 0;
     bool quoted = false;
-    if (line.find('"') == std::string_view::npos) {
-        // Without quotes every comma separates.
-        const char* columnStart = line.data();
-        const char* const end = line.data() + line.size();
-        for (const char* at = line.data(); at != end; ++at) {
-            if (*at != ',') {
-                continue;
-            }
-            if (count < kFieldCount) {
-                columns[count++] =
-                    std::string_view(columnStart, static_cast<std::size_t>(at - columnStart));
-            }
-            if (++commas >= kMaxLogColumns) {
-                throw TooManyColumns{};
-            }
-            columnStart = at + 1;
-        }
-        if (count < kFieldCount) {
-            columns[count++] =
-                std::string_view(columnStart, static_cast<std::size_t>(end - columnStart));
-        }
+    if (splitUnquoted(line, columns, count)) {
         return count;
     }
     for (std::size_t i = 0; i < line.size(); ++i) {
@@ -327,30 +366,11 @@ ReadBlock readerOf(const FileDescriptor& fd, const std::filesystem::path& file) 
     };
 }
 
-// Counts CR and LF bytes: an upper bound of the number of lines, so the fixes are allocated once.
-std::size_t countByte(std::string_view text, char wanted) {
-    std::size_t found = 0;
-    const char* at = text.data();
-    const char* end = text.data() + text.size();
-    while ((at = static_cast<const char*>(
-                std::memchr(at, wanted, static_cast<std::size_t>(end - at))))) {
-        ++found;
-        ++at;
-    }
-    return found;
-}
-
-std::size_t countLineEnds(std::string_view text) {
-    return countByte(text, '\n') + countByte(text, '\r');
-}
-
-std::size_t countLineEnds(const ReadBlock& read) {
-    std::vector<char> block(1 << 20);
-    std::size_t ends = 0;
-    while (const std::size_t count = read(block.data(), block.size())) {
-        ends += countLineEnds(std::string_view(block.data(), count));
-    }
-    return ends;
+// Room for the fixes of a text of this many bytes, reserved once: log lines are longer than 24
+// bytes, and room that no fix fills costs address space only, never memory, while too little
+// would copy every fix on the way.
+std::size_t expectedFixes(std::size_t bytes) {
+    return bytes / 24 + 16;
 }
 
 std::vector<TrackPoint> readWithEncoding(const ReadBlock& read, const std::function<void()>& rewind,
@@ -391,8 +411,10 @@ std::vector<TrackPoint> readLogFile(const std::filesystem::path& file) {
             throwFileError("Cannot read file", file, errno);
         }
     };
-    const std::size_t lineEnds = countLineEnds(read);
-    return readWithEncoding(read, rewind, file, lineEnds + 1);
+    std::error_code sizeError;
+    const auto bytes = std::filesystem::file_size(file, sizeError);
+    return readWithEncoding(read, rewind, file,
+                            expectedFixes(sizeError ? 0 : static_cast<std::size_t>(bytes)));
 }
 
 std::vector<TrackPoint> parseLogText(std::string_view bytes) {
@@ -404,7 +426,7 @@ std::vector<TrackPoint> parseLogText(std::string_view bytes) {
         return count;
     };
     return readWithEncoding(
-        read, [&offset] { offset = 0; }, {}, countLineEnds(bytes) + 1);
+        read, [&offset] { offset = 0; }, {}, expectedFixes(bytes.size()));
 }
 
 }  // namespace corvane
