@@ -6,7 +6,7 @@
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 tools="$repo/../shared/tools"
-build=${BUILD_DIR:-$repo/build-photo}
+build=${BUILD_DIR:-$repo/build/screenshot}
 out=$(realpath -m "${1:-screenshot.png}")
 
 if ! command -v xdotool > /dev/null; then
