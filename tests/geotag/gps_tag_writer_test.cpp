@@ -11,6 +11,7 @@
 #include "exiftool_oracle.h"
 #include "file_size_limit.h"
 #include "geotag/photo_exif.h"
+#include "geotag_test_log.h"
 #include "test_paths.h"
 #include "tracklog/log_file_reader.h"
 
@@ -41,9 +42,7 @@ std::map<std::string, std::string> unchangeableTags(std::map<std::string, std::s
 class GpsTagWriterTest : public ::testing::Test {
 protected:
     fs::path copyFixture(const std::string& name) {
-        const fs::path copy = dir_ / name;
-        fs::copy_file(test::dataDir() / "photos" / name, copy);
-        return copy;
+        return test::copyPhotoFixture(dir_, name.c_str(), name.c_str());
     }
     test::TempDir dir_;
 };

@@ -25,8 +25,7 @@ protected:
     void SetUp() override { test::assignLog(store_, kLog); }
 
     fs::path copyFixture(const char* name, const char* as) {
-        fs::copy_file(test::dataDir() / "photos" / name, dir_ / as);
-        return dir_ / as;
+        return test::copyPhotoFixture(dir_, name, as);
     }
     std::pair<std::string, std::string> recordAt(std::size_t row) const {
         return {store_.viewFix(row).path.str(), store_.viewFix(row).fileName.str()};

@@ -32,8 +32,7 @@ protected:
     void SetUp() override { test::assignLog(store_, kLog); }
 
     fs::path copyFixture(const char* name, const char* as) {
-        fs::copy_file(test::dataDir() / "photos" / name, dir_ / as);
-        return dir_ / as;
+        return test::copyPhotoFixture(dir_, name, as);
     }
 
     test::TempDir dir_;
