@@ -64,7 +64,7 @@ void BM_CreateDBTree(benchmark::State& state) {
     state.counters["nodes"] = static_cast<double>(nodes);
 }
 
-BENCHMARK(BM_LogFilteringWithStatistics)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_LogFilteringWithStatistics)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK(BM_CreateDBTree)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <limits>
 
-#include "tracklog/geo_distance.h"
 #include "tracklog/value_text.h"
 #include "tracklog/whole_number.h"
 
@@ -17,22 +16,8 @@ void addPosition(JourneyStatistics& statistics, const TrackPoint& fix, int unit)
     if (fix.isNull(Field::Longitude) || fix.isNull(Field::Latitude)) {
         return;
     }
-    const long double longitude = fix.signedLongitude();
-    const long double latitude = fix.signedLatitude();
-    if (!statistics.hasPosition) {
-        statistics.hasPosition = true;
-    } else if (longitude == statistics.prevLongitude && latitude == statistics.prevLatitude) {
-        return;
-    } else {
-        const double distance = static_cast<double>(GeoDistance(
-            unit, statistics.prevLatitude, statistics.prevLongitude, latitude, longitude));
-        if (distance == 0) {
-            return;
-        }
-        statistics.totalDistance += distance;
-    }
-    statistics.prevLongitude = longitude;
-    statistics.prevLatitude = latitude;
+    statistics.distanceUnit = unit;
+    statistics.positions.add(fix.signedLatitude(), fix.signedLongitude());
 }
 
 std::int32_t truncatedToInt32(long double value) {
@@ -57,10 +42,8 @@ void addTime(JourneyStatistics& statistics, const TrackPoint& fix, std::int32_t 
     statistics.timeCounted = true;
     if (speed > 0) {
         ++statistics.movedFixCount;
-        const double hours = TimeSpendInHour(statistics.movedFixCount);
-        if (hours > 0) {
-            statistics.avgSpeed = truncatedToInt32(statistics.totalDistance / hours);
-        }
+        statistics.avgSpeedPending = true;
+        statistics.avgSpeedMark = statistics.positions.size();
     }
     statistics.prevFixTime = time;
 }
@@ -126,6 +109,18 @@ void JourneyStatistic(JourneyStatistics& statistics, const TrackPoint& fix, int 
     addPosition(statistics, fix, unit);
     addTime(statistics, fix, speed);
     addAltitude(statistics, fix);
+}
+
+void settleDistances(JourneyStatistics& statistics) {
+    const long double distanceAtMark = statistics.positions.settle(
+        statistics.distanceUnit, statistics.totalDistance, statistics.avgSpeedMark);
+    // The moved-fix count last changed at the mark, so it is the count the average speed needs.
+    const double hours = TimeSpendInHour(statistics.movedFixCount);
+    if (statistics.avgSpeedPending && hours > 0) {
+        statistics.avgSpeed = truncatedToInt32(distanceAtMark / hours);
+    }
+    statistics.avgSpeedPending = false;
+    statistics.avgSpeedMark = 0;
 }
 
 void roundTotalDistance(JourneyStatistics& statistics) {

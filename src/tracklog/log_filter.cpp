@@ -40,6 +40,7 @@ bool LogFiltering(LogStore& store, const FilterCriteria& criteria, int unit,
         return false;
     }
     statistics = JourneyStatistics();
+    statistics.positions.reserve(store.allFixes().size());
     DisplaySuspension suspension(store);
     store.setFilterPredicate([&criteria, &statistics, unit](const TrackPoint& fix) {
         if (!CDSKestorFilterRecord(criteria, fix)) {
@@ -63,6 +64,7 @@ bool LogFiltering(LogStore& store, const FilterCriteria& criteria, int unit,
             range.start = store.current().gpsDateTime;
         }
     }
+    settleDistances(statistics);
     roundTotalDistance(statistics);
     return true;
 }

@@ -17,25 +17,6 @@ constexpr std::array<FieldType, kFieldCount> kFieldTypes = {
     FieldType::Text,     FieldType::Integer, FieldType::Float, FieldType::Integer,
     FieldType::Integer,  FieldType::Text,    FieldType::Text,  FieldType::Text};
 
-std::uint8_t nullBit(Field field) {
-    switch (field) {
-        case Field::Longitude:
-            return 1u << 0;
-        case Field::Latitude:
-            return 1u << 1;
-        case Field::Altitude:
-            return 1u << 2;
-        case Field::Speed:
-            return 1u << 3;
-        case Field::Mode:
-            return 1u << 4;
-        case Field::JourneyIndex:
-            return 1u << 5;
-        default:
-            return 0;
-    }
-}
-
 }  // namespace
 
 FieldType fieldType(Field field) {
@@ -80,13 +61,6 @@ void TrackPoint::setText(Field field, std::string_view text) {
         default:
             break;
     }
-}
-
-bool TrackPoint::isNull(Field field) const {
-    if (field == Field::GpsDateTime) {
-        return gpsDateTime.isNull();
-    }
-    return (nullMask_ & nullBit(field)) != 0;
 }
 
 void TrackPoint::setNull(Field field, bool null) {

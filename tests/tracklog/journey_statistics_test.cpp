@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <quadmath.h>
+
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -106,6 +111,51 @@ TEST(GeoDistancePrecisionTest, AgreesWithThePlainFormula) {
     }
 }
 
+// Andoyer's formula in quadruple precision on the same extended radians: our distance must stay
+// within a few units of the last place of the extended result, at every scale from neighbouring
+// fixes a decimetre apart to continents.
+long double quadAndoyer(long double lat1, long double lon1, long double lat2, long double lon2) {
+    using Quad = __float128;
+    const Quad phi1 = DegreeToRadian(lat1);
+    const Quad phi2 = DegreeToRadian(lat2);
+    const Quad f = (phi1 + phi2) / 2;
+    const Quad g = (phi1 - phi2) / 2;
+    const Quad l = (static_cast<Quad>(DegreeToRadian(lon2)) - DegreeToRadian(lon1)) / 2;
+    const auto sq = [](Quad x) { return x * x; };
+    const Quad s = sq(sinq(g)) * sq(cosq(l)) + sq(cosq(f)) * sq(sinq(l));
+    const Quad c = sq(cosq(g)) * sq(cosq(l)) + sq(sinq(f)) * sq(sinq(l));
+    const Quad omega = atan2q(sqrtq(s), sqrtq(c));
+    const Quad r = sqrtq(s * c) / omega;
+    const Quad h1 = (3 * r - 1) / (2 * c);
+    const Quad h2 = (3 * r + 1) / (2 * s);
+    const Quad flattening = 1 / static_cast<Quad>(298.257223563L);
+    return static_cast<long double>(2 * omega * static_cast<Quad>(6378.135L) *
+                                    (1 + flattening * h1 * sq(sinq(f)) * sq(cosq(g)) -
+                                     flattening * h2 * sq(cosq(f)) * sq(sinq(g))));
+}
+
+TEST(GeoDistancePrecisionTest, WithinAFewUnitsOfTheLastExtendedPlace) {
+    constexpr long double kUnitsInLastPlace = 8;
+    const long double tolerance = kUnitsInLastPlace * std::numeric_limits<long double>::epsilon();
+    std::mt19937_64 random(20080315);
+    std::uniform_real_distribution<double> latitude(-89.9, 89.9);
+    std::uniform_real_distribution<double> longitude(-180, 180);
+    for (const double step : {1e-6, 1e-4, 5e-3, 0.05, 1.0, 30.0}) {
+        std::uniform_real_distribution<double> offset(-step, step);
+        long double worst = 0;
+        for (int i = 0; i < 5000; ++i) {
+            const double lat1 = latitude(random);
+            const double lon1 = longitude(random);
+            const double lat2 = lat1 + offset(random);
+            const double lon2 = lon1 + offset(random);
+            const long double expected = quadAndoyer(lat1, lon1, lat2, lon2);
+            const long double actual = GeoDistance(0, lat1, lon1, lat2, lon2);
+            worst = std::max(worst, std::fabs(actual - expected) / expected);
+        }
+        EXPECT_LE(worst, tolerance) << "pairs up to " << step << " degrees apart";
+    }
+}
+
 TEST(DegreeToRadianTest, UsesExtendedPi) {
     EXPECT_EQ(DegreeToRadian(180), std::numbers::pi_v<long double>);
     EXPECT_EQ(DegreeToRadian(0), 0);
@@ -133,6 +183,7 @@ JourneyStatistics statisticsOf(const std::vector<std::string>& lines, int unit =
     for (const std::string& line : lines) {
         JourneyStatistic(statistics, parseLogLine(line), unit);
     }
+    settleDistances(statistics);
     return statistics;
 }
 
@@ -198,11 +249,28 @@ TEST(JourneyStatisticTest, UnreadablePositionAddsNoDistanceInAnyHemisphere) {
 }
 
 TEST(JourneyStatisticTest, SamePositionAddsNothingAndKeepsTheStoredPosition) {
-    const JourneyStatistics s = statisticsOf({"2008/03/15 12:00:00,0,E,0,N,0,0,1,1,,,",
-                                              "2008/03/15 12:00:01,0,E,0,N,0,0,1,1,,,",
-                                              "2008/03/15 12:00:02,1,W,0,N,0,0,1,1,,,"});
+    const JourneyStatistics s = statisticsOf(
+        {"2008/03/15 12:00:00,0,E,0,N,0,0,1,1,,,", "2008/03/15 12:00:01,0,E,0,N,0,0,1,1,,,",
+         "2008/03/15 12:00:02,1,W,0,N,0,0,1,1,,,", "2008/03/15 12:00:03,1,W,0,N,0,0,1,1,,,",
+         "2008/03/15 12:00:04,1,E,0,N,0,0,1,1,,,"});
+    // 0 to 1°W, then 1°W to 1°E.
+    EXPECT_NEAR(static_cast<double>(s.totalDistance), static_cast<double>(3 * kEquatorDegreeKm),
+                1e-9);
+}
+
+// The distances are measured when the statistics settle; fixes added afterwards go on from the
+// last position that counted.
+TEST(JourneyStatisticTest, SettlingTwiceGoesOnFromTheLastPosition) {
+    JourneyStatistics s;
+    JourneyStatistic(s, parseLogLine("2008/03/15 12:00:00,0,E,0,N,0,0,1,1,,,"), 0);
+    JourneyStatistic(s, parseLogLine("2008/03/15 12:00:01,1,E,0,N,0,0,1,1,,,"), 0);
+    settleDistances(s);
     EXPECT_NEAR(static_cast<double>(s.totalDistance), static_cast<double>(kEquatorDegreeKm), 1e-9);
-    EXPECT_EQ(s.prevLongitude, -1);
+    JourneyStatistic(s, parseLogLine("2008/03/15 12:00:02,1,E,0,N,0,0,1,1,,,"), 0);
+    JourneyStatistic(s, parseLogLine("2008/03/15 12:00:03,3,E,0,N,0,0,1,1,,,"), 0);
+    settleDistances(s);
+    EXPECT_NEAR(static_cast<double>(s.totalDistance), static_cast<double>(3 * kEquatorDegreeKm),
+                1e-9);
 }
 
 TEST(JourneyStatisticTest, DistanceInTheUnitGiven) {
@@ -229,9 +297,20 @@ TEST(JourneyStatisticTest, AverageSpeedFromMovedSeconds) {
             fix.gpsDateTime = fix.gpsDateTime.plusSeconds(10);
             JourneyStatistic(s, fix, 0);
         }
+        settleDistances(s);
         EXPECT_EQ(s.avgSpeed, average) << moving;
         EXPECT_EQ(s.movedFixCount, moving);
     }
+}
+
+// The average is taken at the last moving fix: distance that standing fixes add later leaves it.
+TEST(JourneyStatisticTest, AverageSpeedFromTheDistanceAtTheLastMovingFix) {
+    const JourneyStatistics s = statisticsOf({"2008/03/15 12:00:00,0,E,0,N,0,1,1,1,,,",
+                                              "2008/03/15 12:00:01,1,E,0,N,0,1,1,1,,,",
+                                              "2008/03/15 12:00:02,2,E,0,N,0,0,1,1,,,"});
+    const long double oneDegree = static_cast<double>(GeoDistance(0, 0, 0, 0, 1));
+    EXPECT_EQ(s.avgSpeed, static_cast<std::int32_t>(oneDegree / TimeSpendInHour(1)));
+    EXPECT_EQ(s.totalDistance, 2 * oneDegree);
 }
 
 TEST(JourneyStatisticTest, AltitudesOnlyFromReadableValues) {

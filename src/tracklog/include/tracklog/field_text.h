@@ -25,6 +25,8 @@ public:
     std::string str() const { return std::string(view()); }
     bool operator==(const LetterText& other) const { return view() == other.view(); }
     bool operator==(std::string_view other) const { return view() == other; }
+    // True when the text is exactly the one ASCII letter: the hemisphere tests, once per fix.
+    bool is(char letter) const { return bytes_[0] == letter && bytes_[1] == '\0'; }
 
 private:
     std::array<char, 4> bytes_{};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <numbers>
+#include <span>
 
 namespace corvane {
 
@@ -19,5 +20,17 @@ inline long double DegreeToRadian(long double degrees) {
 // and where the formula divides by zero (antipodes) the spherical distance stands in.
 long double GeoDistance(int unit, long double lat1, long double lon1, long double lat2,
                         long double lon2);
+
+// A position in signed degrees.
+struct GeoPoint {
+    double latitude = 0;
+    double longitude = 0;
+    bool operator==(const GeoPoint&) const = default;
+};
+
+// The distances along a walk: distances[i] = GeoDistance(unit, walk[i - 1], walk[i]), taken as a
+// double, for i in [1, walk.size()); distances[0] is left alone. The same values as one call per
+// pair, but each position's trigonometry is worked out once instead of twice.
+void GeoDistancesAlong(int unit, std::span<const GeoPoint> walk, std::span<double> distances);
 
 }  // namespace corvane

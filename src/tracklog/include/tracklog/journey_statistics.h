@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tracklog/date_time.h"
+#include "tracklog/pending_distances.h"
 #include "tracklog/track_point.h"
 
 namespace corvane {
@@ -20,7 +21,8 @@ std::string TimeSpend(std::int64_t seconds);
 double TimeSpendInHour(std::int64_t seconds);
 
 // What the statistics panel describes, collected one accepted fix at a time in time order.
-// A default-constructed value is the reset state.
+// A default-constructed value is the reset state. The distances are measured all at once:
+// totalDistance and avgSpeed are complete after settleDistances.
 struct JourneyStatistics {
     // In the distance unit the fixes were added with (GeoDistance's unit).
     long double totalDistance = 0;
@@ -37,9 +39,12 @@ struct JourneyStatistics {
     bool timeCounted = false;
 
     DateTime prevFixTime;
-    bool hasPosition = false;
-    long double prevLongitude = 0;
-    long double prevLatitude = 0;
+    PendingDistances positions;
+    int distanceUnit = 0;
+    // The average speed waits for the distance: it is the total as it stood after the positions
+    // up to the last moving fix (a mark of positions), per hour of the moved time.
+    bool avgSpeedPending = false;
+    std::size_t avgSpeedMark = 0;
 
     std::string totalTimeText() const;
     std::string movedTimeText() const;
@@ -50,6 +55,9 @@ std::int32_t wholeSpeed(const TrackPoint& fix);
 
 // Adds one accepted fix; unit is the distance unit of GeoDistance (the MesureUnit setting).
 void JourneyStatistic(JourneyStatistics& statistics, const TrackPoint& fix, int unit);
+
+// Measures the distances of the positions added so far into totalDistance and completes avgSpeed.
+void settleDistances(JourneyStatistics& statistics);
 
 // Rounds the total distance to two decimals, halves to the even neighbour, once all fixes are in.
 void roundTotalDistance(JourneyStatistics& statistics);

@@ -37,6 +37,26 @@ std::optional<Field> fieldFromName(std::string_view name);
 // Characters a text field keeps: 1 for EW and NS, 256 for the others.
 std::size_t textFieldWidth(Field field);
 
+// The bit of a numeric field in a fix's null mask; 0 for the others.
+constexpr std::uint8_t nullBit(Field field) {
+    switch (field) {
+        case Field::Longitude:
+            return 1u << 0;
+        case Field::Latitude:
+            return 1u << 1;
+        case Field::Altitude:
+            return 1u << 2;
+        case Field::Speed:
+            return 1u << 3;
+        case Field::Mode:
+            return 1u << 4;
+        case Field::JourneyIndex:
+            return 1u << 5;
+        default:
+            return 0;
+    }
+}
+
 // One fix of the logger. Coordinates are magnitudes in decimal degrees; EW and NS carry the
 // hemisphere. A null numeric field holds 0, so reading it as a number gives 0; isNull tells it
 // apart for display and export. A null date-time is DateTime() (0).
@@ -57,13 +77,19 @@ struct TrackPoint {
     // Stores a text field (EW, NS, PATH, FILENAME, RESERVED), cut to the field's width.
     void setText(Field field, std::string_view text);
 
-    bool isNull(Field field) const;
+    // Inline: the filter and the statistics ask it several times for every fix of a log.
+    bool isNull(Field field) const {
+        if (field == Field::GpsDateTime) {
+            return gpsDateTime.isNull();
+        }
+        return (nullMask_ & nullBit(field)) != 0;
+    }
     // Marks a numeric field null (value 0) or not null.
     void setNull(Field field, bool null);
 
     // Longitude negated when EW is exactly "W"; latitude negated when NS is exactly "S".
-    double signedLongitude() const { return ew == "W" ? -longitude : longitude; }
-    double signedLatitude() const { return ns == "S" ? -latitude : latitude; }
+    double signedLongitude() const { return ew.is('W') ? -longitude : longitude; }
+    double signedLatitude() const { return ns.is('S') ? -latitude : latitude; }
 
 private:
     std::uint8_t nullMask_ = 0;
