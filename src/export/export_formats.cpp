@@ -1,6 +1,7 @@
 #include "export/export_formats.h"
 
 #include <array>
+#include <stdexcept>
 
 #include "export/chunked_output.h"
 #include "export/gpx_writer.h"
@@ -13,9 +14,19 @@
 
 namespace corvane {
 
+void RecordWriter::addWritten(std::string_view) {
+    throw std::logic_error("This format writes its records in one piece");
+}
+
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
+
+// Line formats have no document around their records.
+void appendLines(ChunkedOutput& out, std::string_view lines) {
+    out.append(lines);
+    out.passOnIfFull();
+}
 
 // The twelve fields in the log file's own form, so the export reads back as the same fixes.
 class NavRecordWriter : public RecordWriter {
@@ -28,6 +39,7 @@ public:
         out_.append(kLineEnd);
         out_.passOnIfFull();
     }
+    void addWritten(std::string_view records) override { appendLines(out_, records); }
     void finish() override { out_.flush(); }
 
 private:
@@ -52,6 +64,7 @@ public:
         out_.append(kLineEnd);
         out_.passOnIfFull();
     }
+    void addWritten(std::string_view records) override { appendLines(out_, records); }
     void finish() override { out_.flush(); }
 
 private:
@@ -66,6 +79,7 @@ class GpxRecordWriter : public RecordWriter {
 public:
     GpxRecordWriter(std::ostream& out, const ExportDocument& document)
         : gpx_(out, "Track" + formatDateTime(document.firstFix.gpsDateTime, "MMdd_HHmm")) {}
+    explicit GpxRecordWriter(std::ostream& out) : gpx_(out, TGPX::PointsOnly{}) {}
     void add(const TrackPoint& fix, bool) override {
         gpx_.trkTime = fix.isNull(Field::GpsDateTime)
                            ? std::string()
@@ -80,6 +94,7 @@ public:
         desc.append("m/h.");
         gpx_.AddTrackPoint();
     }
+    void addWritten(std::string_view records) override { gpx_.AppendTrackPoints(records); }
     void finish() override { gpx_.Save(); }
 
 private:
@@ -99,6 +114,7 @@ public:
         nmea_.WE = fix.ew.str();
         nmea_.WriteSentences();
     }
+    void addWritten(std::string_view records) override { nmea_.AppendSentences(records); }
     void finish() override { nmea_.Save(); }
 
 private:
@@ -136,12 +152,23 @@ std::unique_ptr<RecordWriter> openWriter(std::ostream& out, const ExportDocument
     }
 }
 
+// The writers built on the stream alone write records without a document around them.
+template <typename Writer>
+std::unique_ptr<RecordWriter> openRecordsWriter(std::ostream& out) {
+    return std::make_unique<Writer>(out);
+}
+
 constexpr std::array kFormats = {
-    FileFormat{1, "nav", ".nav", false, openWriter<NavRecordWriter>},
-    FileFormat{2, "csv", ".csv", false, openWriter<CsvRecordWriter>},
-    FileFormat{3, "gpx", ".gpx", false, openWriter<GpxRecordWriter>},
-    FileFormat{4, "nmea", ".nmea", false, openWriter<NmeaRecordWriter>},
-    FileFormat{5, "kml", ".kml", true, openWriter<KmlRecordWriter>},
+    FileFormat{1, "nav", ".nav", false, openWriter<NavRecordWriter>,
+               openRecordsWriter<NavRecordWriter>},
+    FileFormat{2, "csv", ".csv", false, openWriter<CsvRecordWriter>,
+               openRecordsWriter<CsvRecordWriter>},
+    FileFormat{3, "gpx", ".gpx", false, openWriter<GpxRecordWriter>,
+               openRecordsWriter<GpxRecordWriter>},
+    FileFormat{4, "nmea", ".nmea", false, openWriter<NmeaRecordWriter>,
+               openRecordsWriter<NmeaRecordWriter>},
+    // KML gathers every point into one path, written with the last record.
+    FileFormat{5, "kml", ".kml", true, openWriter<KmlRecordWriter>, nullptr},
 };
 
 }  // namespace

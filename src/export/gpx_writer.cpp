@@ -11,7 +11,11 @@ constexpr std::string_view kSchemaLocations =
     "http://www.topografix.com/GPX/gpx_overlay/0/3/gpx_overlay.xsd "
     "http://www.topografix.com/GPX/gpx_modified/0/1 "
     "http://www.topografix.com/GPX/gpx_modified/0/1/gpx_modified.xsd";
+
+constexpr std::string_view kTrackSegmentPath[] = {"gpx", "trk", "trkseg"};
 }  // namespace
+
+TGPX::TGPX(std::ostream& out, PointsOnly) : xml_(out, kTrackSegmentPath), pointsOnly_(true) {}
 
 TGPX::TGPX(std::ostream& out, std::string_view trackName) : xml_(out) {
     xml_.open("gpx");
@@ -42,8 +46,17 @@ void TGPX::AddTrackPoint() {
     xml_.passOnIfFull();
 }
 
+void TGPX::AppendTrackPoints(std::string_view written) {
+    xml_.appendChildren(written);
+    xml_.passOnIfFull();
+}
+
 void TGPX::Save() {
-    xml_.finish();
+    if (pointsOnly_) {
+        xml_.flush();
+    } else {
+        xml_.finish();
+    }
 }
 
 }  // namespace corvane

@@ -132,6 +132,11 @@ void TNMEA::WriteSentences() {
     out_.passOnIfFull();
 }
 
+void TNMEA::AppendSentences(std::string_view written) {
+    out_.append(written);
+    out_.passOnIfFull();
+}
+
 void TNMEA::Save() {
     out_.flush();
 }

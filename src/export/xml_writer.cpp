@@ -63,6 +63,26 @@ XmlWriter::XmlWriter(std::ostream& out) : out_(out) {
     out_.append(kLineEnd);
 }
 
+XmlWriter::XmlWriter(std::ostream& out, std::span<const std::string_view> openElements)
+    : out_(out), rootWritten_(true) {
+    for (const std::string_view name : openElements) {
+        open_.push_back(OpenElement{std::string(name), false, false, true});
+    }
+}
+
+void XmlWriter::appendChildren(std::string_view markup) {
+    if (markup.empty()) {
+        return;
+    }
+    OpenElement& parent = innermost();
+    startContent(parent);
+    if (!parent.hasChildren) {
+        out_.append(kLineEnd);
+        parent.hasChildren = true;
+    }
+    out_.append(markup);
+}
+
 XmlWriter::OpenElement& XmlWriter::innermost() {
     if (open_.empty()) {
         throw std::logic_error("XML writer: no element is open");

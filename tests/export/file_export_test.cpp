@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "export/atomic_output_file.h"
+#include "export/thinning.h"
 #include "export/xml_writer.h"
 #include "export_test_fixes.h"
 #include "test_paths.h"
@@ -115,6 +116,39 @@ TEST_F(FileExportTest, AlwaysWritesFixesWithAPhoto) {
             << name;
     }
     EXPECT_EQ(positionsIn("kml", exportText("kml", 10)), (std::vector<int>{1, 7, 10, 20, 25}));
+}
+
+// A long view is written in blocks on two threads; the file must be the one that a single writer
+// adding the records in turn produces. 70,001 fixes make five blocks, the last one short; at an
+// interval of 40,000 the blocks in between write nothing.
+TEST_F(FileExportTest, LongViewsWrittenInBlocksMatchOneWriterRecordByRecord) {
+    auto fixes = numberedFixes(70'001);
+    fixes[40'000].fileName = "IMG_0001.JPG";
+    fixes[16'384].setText(Field::EW, "W");
+    store_.assign(fixes);
+    const struct {
+        std::string_view format;
+        int interval;
+    } cases[] = {{"nav", 1}, {"nav", 7},      {"csv", 1},  {"gpx", 1},
+                 {"gpx", 7}, {"gpx", 40'000}, {"nmea", 1}, {"kml", 1}};
+    for (const auto& c : cases) {
+        const FileFormat& each = format(c.format);
+        std::ostringstream expected;
+        const std::string documentName = (dir_ / "out").string();
+        const auto writer = each.open(expected, ExportDocument{documentName, store_.viewFix(0)});
+        const std::size_t count = store_.recordCount();
+        for (std::size_t row = 0; row < count; ++row) {
+            const TrackPoint& fix = store_.viewFix(row);
+            const bool last = each.keepsLastRecord && row + 1 == count;
+            if (isOnInterval(row + 1, c.interval) || last || namesPhoto(fix.fileName.view())) {
+                writer->add(fix, last);
+            }
+        }
+        writer->finish();
+        const std::string written = exportText(c.format, c.interval);
+        EXPECT_EQ(written.size(), expected.str().size()) << c.format << " every " << c.interval;
+        EXPECT_TRUE(written == expected.str()) << c.format << " every " << c.interval;
+    }
 }
 
 TEST_F(FileExportTest, WritesASingleFixInEveryFormat) {

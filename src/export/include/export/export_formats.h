@@ -15,6 +15,9 @@ public:
     virtual ~RecordWriter() = default;
     // lastRecord is set for the last fix of the view, for formats that close their path there.
     virtual void add(const TrackPoint& fix, bool lastRecord) = 0;
+    // Adds records that a writer from the format's openRecords wrote, as if added one by one.
+    // Only formats with openRecords take them.
+    virtual void addWritten(std::string_view records);
     // Ends the document and flushes the stream.
     virtual void finish() = 0;
 };
@@ -35,6 +38,9 @@ struct FileFormat {
     // The last fix of the view is written whatever the thinning says (the path must end there).
     bool keepsLastRecord;
     std::unique_ptr<RecordWriter> (*open)(std::ostream& out, const ExportDocument& document);
+    // A writer of records alone, as they stand in the middle of a document, so that parts of a
+    // long export can be written side by side; nullptr where a record depends on the ones before.
+    std::unique_ptr<RecordWriter> (*openRecords)(std::ostream& out);
 };
 
 // NAV, CSV, GPX, NMEA, KML.

@@ -15,6 +15,10 @@ class TGPX {
 public:
     // Writes everything up to the open track segment.
     TGPX(std::ostream& out, std::string_view trackName);
+    // Writes track points only, as they stand inside the segment, for AppendTrackPoints of a
+    // whole document; Save then leaves the document open.
+    struct PointsOnly {};
+    TGPX(std::ostream& out, PointsOnly);
 
     std::string trkTime;
     std::string trkLongitude;
@@ -26,11 +30,14 @@ public:
     std::string trkDesc;
 
     void AddTrackPoint();
+    // Adds track points that a points-only TGPX wrote.
+    void AppendTrackPoints(std::string_view written);
     // Ends the document and flushes the stream.
     void Save();
 
 private:
     XmlWriter xml_;
+    bool pointsOnly_ = false;
 };
 
 }  // namespace corvane

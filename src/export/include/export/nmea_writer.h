@@ -38,6 +38,8 @@ public:
     double LatitudeSeconds = 0;
 
     void WriteSentences();
+    // Adds sentences that another TNMEA wrote.
+    void AppendSentences(std::string_view written);
     // Flushes the stream.
     void Save();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,10 @@ class XmlWriter {
 public:
     // Writes the declaration.
     explicit XmlWriter(std::ostream& out);
+    // Writes no declaration and goes on inside the given open elements (root first), as if
+    // their children had begun: what it writes belongs in the middle of such a document, where
+    // appendChildren of a writer at that depth takes it.
+    XmlWriter(std::ostream& out, std::span<const std::string_view> openElements);
     XmlWriter(const XmlWriter&) = delete;
     XmlWriter& operator=(const XmlWriter&) = delete;
 
@@ -41,9 +46,14 @@ public:
     // An element with text and no children, in one call.
     void element(std::string_view name, std::string_view textValue);
 
+    // Adds children of the innermost open element that a continuing writer at this depth wrote.
+    void appendChildren(std::string_view markup);
+
     std::size_t depth() const { return open_.size(); }
     // Ends every open element and flushes the stream.
     void finish();
+    // Passes everything on and flushes the stream, leaving the elements open.
+    void flush() { out_.flush(); }
     // Call between records so the collected output reaches the stream in blocks.
     void passOnIfFull() { out_.passOnIfFull(); }
 
