@@ -7,6 +7,11 @@ void ChunkedOutput::passOn() {
     buffer_.clear();
 }
 
+void ChunkedOutput::passOnDirectly(std::string_view text) {
+    passOn();
+    out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
 void ChunkedOutput::flush() {
     passOn();
     out_.flush();

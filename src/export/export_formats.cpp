@@ -59,7 +59,7 @@ public:
             if (field != Field::GpsDateTime) {
                 out_.append(',');
             }
-            out_.append(fieldText(fix, field));
+            appendFieldText(out_.buffer(), fix, field);
         }
         out_.append(kLineEnd);
         out_.passOnIfFull();
@@ -71,8 +71,18 @@ private:
     ChunkedOutput out_;
 };
 
-std::string plainSignedDegrees(const TrackPoint& fix, Field field, double signedValue) {
-    return fix.isNull(field) ? std::string() : formatPlainDecimal(signedValue);
+// The writers' text properties are refilled for every record; their buffers are reused.
+void assignFieldText(std::string& text, const TrackPoint& fix, Field field) {
+    text.clear();
+    appendFieldText(text, fix, field);
+}
+
+void assignPlainSignedDegrees(std::string& text, const TrackPoint& fix, Field field,
+                              double signedValue) {
+    text.clear();
+    if (!fix.isNull(field)) {
+        appendPlainDecimal(text, signedValue);
+    }
 }
 
 class GpxRecordWriter : public RecordWriter {
@@ -81,13 +91,14 @@ public:
         : gpx_(out, "Track" + formatDateTime(document.firstFix.gpsDateTime, "MMdd_HHmm")) {}
     explicit GpxRecordWriter(std::ostream& out) : gpx_(out, TGPX::PointsOnly{}) {}
     void add(const TrackPoint& fix, bool) override {
-        gpx_.trkTime = fix.isNull(Field::GpsDateTime)
-                           ? std::string()
-                           : formatDateTime(fix.gpsDateTime, "yyyy-MM-ddTHH:mm:ssZ");
-        gpx_.trkLatitude = plainSignedDegrees(fix, Field::Latitude, fix.signedLatitude());
-        gpx_.trkLongitude = plainSignedDegrees(fix, Field::Longitude, fix.signedLongitude());
-        gpx_.trkAltitude = fieldText(fix, Field::Altitude);
-        gpx_.trkSpeed = fieldText(fix, Field::Speed);
+        gpx_.trkTime.clear();
+        if (!fix.isNull(Field::GpsDateTime)) {
+            appendDateTime(gpx_.trkTime, fix.gpsDateTime, "yyyy-MM-ddTHH:mm:ssZ");
+        }
+        assignPlainSignedDegrees(gpx_.trkLatitude, fix, Field::Latitude, fix.signedLatitude());
+        assignPlainSignedDegrees(gpx_.trkLongitude, fix, Field::Longitude, fix.signedLongitude());
+        assignFieldText(gpx_.trkAltitude, fix, Field::Altitude);
+        assignFieldText(gpx_.trkSpeed, fix, Field::Speed);
         std::string& desc = gpx_.trkDesc;
         desc.assign("lat.=").append(gpx_.trkLatitude).append(", lon.=").append(gpx_.trkLongitude);
         desc.append(", Alt.=").append(gpx_.trkAltitude).append("m. Speed=").append(gpx_.trkSpeed);
@@ -105,13 +116,16 @@ class NmeaRecordWriter : public RecordWriter {
 public:
     explicit NmeaRecordWriter(std::ostream& out) : nmea_(out) {}
     void add(const TrackPoint& fix, bool) override {
-        nmea_.setLongitude(fieldText(fix, Field::Longitude));
-        nmea_.setLatitude(fieldText(fix, Field::Latitude));
-        nmea_.Altitude = fieldText(fix, Field::Altitude);
+        assignFieldText(text_, fix, Field::Longitude);
+        nmea_.setLongitude(text_);
+        assignFieldText(text_, fix, Field::Latitude);
+        nmea_.setLatitude(text_);
+        assignFieldText(nmea_.Altitude, fix, Field::Altitude);
         nmea_.setGPSDateTime(fix.gpsDateTime);
-        nmea_.setSpeed(fieldText(fix, Field::Speed));
-        nmea_.NS = fix.ns.str();
-        nmea_.WE = fix.ew.str();
+        assignFieldText(text_, fix, Field::Speed);
+        nmea_.setSpeed(text_);
+        nmea_.NS.assign(fix.ns.view());
+        nmea_.WE.assign(fix.ew.view());
         nmea_.WriteSentences();
     }
     void addWritten(std::string_view records) override { nmea_.AppendSentences(records); }
@@ -119,6 +133,7 @@ public:
 
 private:
     TNMEA nmea_;
+    std::string text_;
 };
 
 class KmlRecordWriter : public RecordWriter {
@@ -128,13 +143,13 @@ public:
         : kml_(out, utf8Prefix(document.name, kMaxNameCharacters)) {}
     void add(const TrackPoint& fix, bool lastRecord) override {
         kml_.LastRecord = lastRecord;
-        kml_.Longitude = fieldText(fix, Field::Longitude);
-        kml_.Latitude = fieldText(fix, Field::Latitude);
-        kml_.Altitude = fieldText(fix, Field::Altitude);
+        assignFieldText(kml_.Longitude, fix, Field::Longitude);
+        assignFieldText(kml_.Latitude, fix, Field::Latitude);
+        assignFieldText(kml_.Altitude, fix, Field::Altitude);
         kml_.GPSDateTime = fix.gpsDateTime;
-        kml_.Speed = fieldText(fix, Field::Speed);
-        kml_.NS = fix.ns.str();
-        kml_.WE = fix.ew.str();
+        assignFieldText(kml_.Speed, fix, Field::Speed);
+        kml_.NS.assign(fix.ns.view());
+        kml_.WE.assign(fix.ew.view());
         kml_.AddPoint();
     }
     void finish() override { kml_.Save(); }

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <future>
-#include <sstream>
+#include <ostream>
 #include <stdexcept>
+#include <streambuf>
 
 #include "export/atomic_output_file.h"
 #include "export/thinning.h"
@@ -39,14 +40,37 @@ void writeRows(RecordWriter& writer, const LogStore& store, const FileFormat& fo
     }
 }
 
-// The text of the records of rows [begin, end), as they stand in the middle of the document.
-std::string writtenRows(const LogStore& store, const FileFormat& format, int recordInterval,
-                        std::size_t begin, std::size_t end) {
-    std::ostringstream text;
-    const auto writer = format.openRecords(text);
+// A stream whose text gathers in a string, without a buffer of its own in between.
+class StringSink : public std::streambuf {
+public:
+    explicit StringSink(std::string& text) : text_(text) {}
+
+protected:
+    std::streamsize xsputn(const char* text, std::streamsize count) override {
+        text_.append(text, static_cast<std::size_t>(count));
+        return count;
+    }
+    int_type overflow(int_type c) override {
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            text_.push_back(traits_type::to_char_type(c));
+        }
+        return traits_type::not_eof(c);
+    }
+
+private:
+    std::string& text_;
+};
+
+// Fills text with the records of rows [begin, end), as they stand in the middle of the document.
+// The string is reused from block to block, so its memory is taken once.
+void writeRowsInto(std::string& text, const LogStore& store, const FileFormat& format,
+                   int recordInterval, std::size_t begin, std::size_t end) {
+    text.clear();
+    StringSink sink(text);
+    std::ostream out(&sink);
+    const auto writer = format.openRecords(out);
     writeRows(*writer, store, format, recordInterval, begin, end);
     writer->finish();
-    return std::move(text).str();
 }
 
 // Formatting the records is nearly all the work of an export, and each record stands alone in
@@ -61,21 +85,32 @@ void writeAllRows(RecordWriter& writer, const LogStore& store, const FileFormat&
         writeRows(writer, store, format, recordInterval, 0, count);
         return;
     }
-    const auto blockText = [&store, &format, recordInterval, count](std::size_t block) {
-        const std::size_t begin = std::min(block * kRowsPerBlock, count);
-        const std::size_t end = std::min(begin + kRowsPerBlock, count);
-        return writtenRows(store, format, recordInterval, begin, end);
+    const auto writeBlock = [&store, &format, recordInterval, count](std::string& text,
+                                                                     std::size_t block) {
+        const std::size_t begin = block * kRowsPerBlock;
+        writeRowsInto(text, store, format, recordInterval, begin,
+                      std::min(begin + kRowsPerBlock, count));
     };
     const std::size_t blocks = (count + kRowsPerBlock - 1) / kRowsPerBlock;
-    std::future<std::string> odd = std::async(std::launch::async, blockText, 1);
-    for (std::size_t even = 0; even < blocks; even += 2) {
-        const std::string mine = blockText(even);
-        const std::string theirs = odd.valid() ? odd.get() : std::string();
+    // The other thread works one block ahead, into the buffer not being added to the document.
+    std::string mine;
+    std::string theirs[2];
+    std::future<void> odd =
+        std::async(std::launch::async, writeBlock, std::ref(theirs[0]), std::size_t{1});
+    for (std::size_t even = 0, round = 0; even < blocks; even += 2, ++round) {
+        writeBlock(mine, even);
+        std::string* const ready = odd.valid() ? &theirs[round % 2] : nullptr;
+        if (ready != nullptr) {
+            odd.get();
+        }
         if (even + 3 < blocks) {
-            odd = std::async(std::launch::async, blockText, even + 3);
+            odd = std::async(std::launch::async, writeBlock, std::ref(theirs[(round + 1) % 2]),
+                             even + 3);
         }
         writer.addWritten(mine);
-        writer.addWritten(theirs);
+        if (ready != nullptr) {
+            writer.addWritten(*ready);
+        }
     }
 }
 

@@ -25,7 +25,7 @@ void appendTwoDigits(std::string& out, int value) {
 // Degrees and minutes as NMEA packs them: the degrees padded to their width, then the minutes with
 // two integer digits, rounded to 6 decimals and never in exponent form; minutes that round to 60
 // carry into the degrees. 22.54321 gives 2232.5926, 22.0 gives 2200, 5.25 gives 0515.
-std::string degreeMinuteText(double value, std::size_t degreeWidth) {
+void assignDegreeMinuteText(std::string& text, double value, std::size_t degreeWidth) {
     const double magnitude = std::fabs(value);
     double degrees = std::trunc(magnitude);
     double minutes = roundToDecimals((magnitude - degrees) * 60, 6);
@@ -33,32 +33,34 @@ std::string degreeMinuteText(double value, std::size_t degreeWidth) {
         degrees += 1;
         minutes -= 60;
     }
-    std::string text = value < 0 ? "-" : "";
-    const std::string degreeText = formatTrimmedFixed(degrees, 0);
-    if (degreeText.size() < degreeWidth) {
-        text.append(degreeWidth - degreeText.size(), '0');
+    text.assign(value < 0 ? "-" : "");
+    const std::size_t degreesAt = text.size();
+    appendTrimmedFixed(text, degrees, 0);
+    const std::size_t degreeDigits = text.size() - degreesAt;
+    if (degreeDigits < degreeWidth) {
+        text.insert(degreesAt, degreeWidth - degreeDigits, '0');
     }
-    text.append(degreeText);
     if (minutes < 10) {
         text.push_back('0');
     }
-    text.append(formatTrimmedFixed(minutes, 6));
-    return text;
+    appendTrimmedFixed(text, minutes, 6);
 }
 
-// Converts a coordinate text, filling the parts; the text stays "0" and the parts keep their old
-// values when it does not parse.
-std::string convertCoordinate(std::string_view text, std::size_t degreeWidth, DegreeParts& parts) {
+// Converts a coordinate text into its sentence form, filling the parts; the form becomes "0" and
+// the parts keep their old values when the text does not parse.
+void convertCoordinate(std::string_view text, std::size_t degreeWidth, std::string& form,
+                       DegreeParts& parts) {
     const double value = parseLogFloat(text).value_or(kUnparsed);
     if (value == kUnparsed) {
-        return "0";
+        form.assign("0");
+        return;
     }
     const double degrees = std::trunc(value);
     const double minutes = (value - degrees) * 60;
     parts.degrees = degrees;
     parts.minutes = std::trunc(minutes);
     parts.seconds = roundToDecimals((minutes - std::trunc(minutes)) * 60, 2);
-    return degreeMinuteText(value, degreeWidth);
+    assignDegreeMinuteText(form, value, degreeWidth);
 }
 
 }  // namespace
@@ -78,7 +80,7 @@ TNMEA::TNMEA(std::ostream& out) : out_(out) {
 
 void TNMEA::setLongitude(std::string_view text) {
     DegreeParts parts{LongitudeDegree, LongitudeMinutes, LongitudeSeconds};
-    longitudeText_ = convertCoordinate(text, 3, parts);
+    convertCoordinate(text, 3, longitudeText_, parts);
     LongitudeDegree = parts.degrees;
     LongitudeMinutes = parts.minutes;
     LongitudeSeconds = parts.seconds;
@@ -86,7 +88,7 @@ void TNMEA::setLongitude(std::string_view text) {
 
 void TNMEA::setLatitude(std::string_view text) {
     DegreeParts parts{LatitudeDegree, LatitudeMinutes, LatitudeSeconds};
-    latitudeText_ = convertCoordinate(text, 2, parts);
+    convertCoordinate(text, 2, latitudeText_, parts);
     LatitudeDegree = parts.degrees;
     LatitudeMinutes = parts.minutes;
     LatitudeSeconds = parts.seconds;
@@ -107,7 +109,12 @@ void TNMEA::setGPSDateTime(DateTime value) {
 
 void TNMEA::setSpeed(std::string_view text) {
     const double kmh = parseLogFloat(text).value_or(0);
-    knotsText_ = kmh == 0 ? "0" : formatTrimmedFixed(roundToDecimals(kmh / 1.852, 6), 6);
+    knotsText_.clear();
+    if (kmh == 0) {
+        knotsText_.push_back('0');
+    } else {
+        appendTrimmedFixed(knotsText_, roundToDecimals(kmh / 1.852, 6), 6);
+    }
 }
 
 void TNMEA::WriteSentences() {

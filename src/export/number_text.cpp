@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <iterator>
 
@@ -11,11 +12,51 @@ namespace corvane {
 
 namespace {
 
-std::string fixedText(double value, int decimals) {
+constexpr double kUnits[] = {1, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8};
+constexpr std::int64_t kUnitsPerOne[] = {1,      10,      100,      1000,     10000,
+                                         100000, 1000000, 10000000, 100000000};
+
+// A value on the grid of the given decimals, or within a rounding error of it, as NMEA's rounded
+// minutes and knots are, is written from its whole number of units: the library's exact fixed
+// formatting costs far more. Being that close to a grid point, the value rounds to it whatever
+// its last bits, so the text is the one the exact formatting gives. False for other values.
+bool appendGridDecimal(std::string& out, double value, int decimals) {
+    if (decimals < 0 || decimals >= static_cast<int>(std::size(kUnits))) {
+        return false;
+    }
+    const double unit = kUnits[decimals];
+    const double units = std::nearbyint(value / unit);
+    if (!(std::fabs(units) < 1e12) || !(std::fabs(value - units * unit) <= unit * 1e-3)) {
+        return false;
+    }
+    auto count = static_cast<std::int64_t>(units);
+    if (count < 0) {
+        out.push_back('-');
+        count = -count;
+    }
+    const std::int64_t perOne = kUnitsPerOne[decimals];
+    appendInteger(out, count / perOne);
+    std::int64_t fraction = count % perOne;
+    if (fraction == 0) {
+        return true;
+    }
+    int width = decimals;
+    while (fraction % 10 == 0) {
+        fraction /= 10;
+        --width;
+    }
+    out.push_back('.');
+    const std::size_t digitsAt = out.size();
+    appendInteger(out, fraction);
+    out.insert(digitsAt, static_cast<std::size_t>(width) - (out.size() - digitsAt), '0');
+    return true;
+}
+
+void appendFixed(std::string& out, double value, int decimals) {
     char buffer[400];
     const auto result =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    return std::string(buffer, result.ptr);
+    out.append(buffer, result.ptr);
 }
 
 // The decimal exponent of value's leading digit once rounded to 15 significant digits.
@@ -27,8 +68,9 @@ int roundedExponent(double value) {
     return std::atoi(std::string(text.substr(text.find('e') + 1)).c_str());
 }
 
-void dropTrailingZeros(std::string& text) {
-    if (text.find('.') == std::string::npos) {
+// Drops the trailing zeros of the fraction written from start on, and a bare decimal point.
+void dropTrailingZeros(std::string& text, std::size_t start) {
+    if (text.find('.', start) == std::string::npos) {
         return;
     }
     while (text.back() == '0') {
@@ -41,20 +83,26 @@ void dropTrailingZeros(std::string& text) {
 
 }  // namespace
 
-std::string formatPlainDecimal(double value) {
-    std::string general = formatFloat(value);
-    if (general.find('E') == std::string::npos) {
-        return general;
+void appendPlainDecimal(std::string& out, double value) {
+    const std::size_t start = out.size();
+    appendFloat(out, value);
+    if (out.find('E', start) == std::string::npos) {
+        return;
     }
+    out.resize(start);
     // Enough decimals for 15 significant digits below 1; none above 1E15, where all are integral.
     const int decimals = std::max(0, 14 - roundedExponent(value));
-    std::string text = fixedText(value, decimals);
-    dropTrailingZeros(text);
+    appendFixed(out, value, decimals);
+    dropTrailingZeros(out, start);
+}
+
+std::string formatPlainDecimal(double value) {
+    std::string text;
+    appendPlainDecimal(text, value);
     return text;
 }
 
 double roundToDecimals(double value, int decimals) {
-    static constexpr double kUnits[] = {1, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8};
     const double unit = decimals >= 0 && decimals < static_cast<int>(std::size(kUnits))
                             ? kUnits[decimals]
                             : std::pow(10.0, -decimals);
@@ -62,12 +110,22 @@ double roundToDecimals(double value, int decimals) {
     return std::nearbyint(value / unit) * unit;
 }
 
-std::string formatTrimmedFixed(double value, int decimals) {
-    std::string text = fixedText(value, decimals);
-    dropTrailingZeros(text);
-    if (text == "-0") {
-        return "0";
+void appendTrimmedFixed(std::string& out, double value, int decimals) {
+    const std::size_t start = out.size();
+    if (appendGridDecimal(out, value, decimals)) {
+        return;
     }
+    appendFixed(out, value, decimals);
+    dropTrailingZeros(out, start);
+    if (std::string_view(out).substr(start) == "-0") {
+        out.resize(start);
+        out.push_back('0');
+    }
+}
+
+std::string formatTrimmedFixed(double value, int decimals) {
+    std::string text;
+    appendTrimmedFixed(text, value, decimals);
     return text;
 }
 

@@ -1,6 +1,8 @@
 #include "export/xml_writer.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 namespace corvane {
@@ -9,7 +11,51 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 }  // namespace
 
+namespace {
+
+// Bytes of word equal to the byte in pattern (repeated eight times) get their high bit set.
+constexpr std::uint64_t kLowBits = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+std::uint64_t hasByte(std::uint64_t word, unsigned char byte) {
+    const std::uint64_t x = word ^ (kLowBits * byte);
+    return (x - kLowBits) & ~x & kHighBits;
+}
+
+// True when none of the five characters that need an entity occurs in text: the numbers and
+// descriptions that make up nearly all of a track are checked eight bytes at a time.
+bool plainXmlText(std::string_view text) {
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if ((hasByte(word, '&') | hasByte(word, '<') | hasByte(word, '>') | hasByte(word, '\'') |
+             hasByte(word, '"')) != 0) {
+            return false;
+        }
+    }
+    for (; i < text.size(); ++i) {
+        switch (text[i]) {
+            case '&':
+            case '<':
+            case '>':
+            case '\'':
+            case '"':
+                return false;
+            default:
+                break;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 void appendEscapedXml(std::string& out, std::string_view text) {
+    if (plainXmlText(text)) {
+        out.append(text);
+        return;
+    }
     // One pass gives what the replacements one after another would: "&" goes first there, so
     // the entities brought in by the later ones are never escaped again. Runs without any of the
     // five characters are copied whole, which is most of every document.
@@ -66,7 +112,7 @@ XmlWriter::XmlWriter(std::ostream& out) : out_(out) {
 XmlWriter::XmlWriter(std::ostream& out, std::span<const std::string_view> openElements)
     : out_(out), rootWritten_(true) {
     for (const std::string_view name : openElements) {
-        open_.push_back(OpenElement{std::string(name), false, false, true});
+        open_.push_back(OpenElement{name, false, false, true});
     }
 }
 
@@ -101,7 +147,7 @@ void XmlWriter::startContent(OpenElement& element) {
     }
 }
 
-void XmlWriter::open(std::string_view name) {
+void XmlWriter::startChild() {
     if (open_.empty()) {
         if (rootWritten_) {
             throw std::logic_error("XML writer: a document has one root element");
@@ -116,9 +162,13 @@ void XmlWriter::open(std::string_view name) {
         }
     }
     indent(open_.size());
+}
+
+void XmlWriter::open(std::string_view name) {
+    startChild();
     out_.append('<');
     out_.append(name);
-    open_.push_back(OpenElement{std::string(name)});
+    open_.push_back(OpenElement{name});
 }
 
 void XmlWriter::attribute(std::string_view name, std::string_view value) {
@@ -172,9 +222,27 @@ void XmlWriter::close() {
 }
 
 void XmlWriter::element(std::string_view name, std::string_view textValue) {
-    open(name);
-    text(textValue);
-    close();
+    // open, text and close in one go: most of a document is such elements.
+    if (open_.empty()) {
+        open(name);
+        text(textValue);
+        close();
+        return;
+    }
+    startChild();
+    std::string& out = out_.buffer();
+    out.push_back('<');
+    out.append(name);
+    if (textValue.empty()) {
+        out.append("/>");
+    } else {
+        out.push_back('>');
+        appendEscapedXml(out, textValue);
+        out.append("</");
+        out.append(name);
+        out.push_back('>');
+    }
+    out.append(kLineEnd);
 }
 
 void XmlWriter::finish() {

@@ -40,23 +40,40 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
     return quotient;
 }
 
+// Most characters of a pattern are separators; only these letters may start a part.
+bool isPartLetter(char c) {
+    switch (c) {
+        case 'y':
+        case 'M':
+        case 'd':
+        case 'H':
+        case 'm':
+        case 's':
+            return true;
+        default:
+            return false;
+    }
+}
+
 void appendPadded(std::string& out, int value, int width) {
-    char digits[12];
+    // Filled from the right into a local buffer and appended once.
+    char text[16];
+    char* at = text + sizeof text;
+    unsigned magnitude =
+        value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
     int count = 0;
-    unsigned magnitude = value < 0 ? static_cast<unsigned>(-value) : static_cast<unsigned>(value);
     do {
-        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        *--at = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
+        ++count;
     } while (magnitude != 0);
+    for (; count < width; ++count) {
+        *--at = '0';
+    }
     if (value < 0) {
-        out.push_back('-');
+        *--at = '-';
     }
-    for (int pad = count; pad < width; ++pad) {
-        out.push_back('0');
-    }
-    while (count > 0) {
-        out.push_back(digits[--count]);
-    }
+    out.append(at, static_cast<std::size_t>(text + sizeof text - at));
 }
 
 }  // namespace
@@ -103,12 +120,20 @@ bool isValidCivil(const CivilTime& civil) {
 }
 
 std::string formatDateTime(DateTime value, std::string_view pattern) {
-    const CivilTime civil = value.civil();
     std::string out;
     out.reserve(pattern.size() + 4);
+    appendDateTime(out, value, pattern);
+    return out;
+}
+
+void appendDateTime(std::string& out, DateTime value, std::string_view pattern) {
+    const CivilTime civil = value.civil();
     for (std::size_t i = 0; i < pattern.size();) {
         const std::string_view rest = pattern.substr(i);
-        if (rest.starts_with("yyyy")) {
+        if (!isPartLetter(rest[0])) {
+            out.push_back(rest[0]);
+            ++i;
+        } else if (rest.starts_with("yyyy")) {
             appendPadded(out, civil.year, 4);
             i += 4;
         } else if (rest.starts_with("yy")) {
@@ -134,11 +159,10 @@ std::string formatDateTime(DateTime value, std::string_view pattern) {
             ++i;
         }
     }
-    return out;
 }
 
 std::string formatLogDateTime(DateTime value) {
-    return formatDateTime(value, "yyyy/MM/dd HH:mm:ss");
+    return formatDateTime(value, kLogDateTimePattern);
 }
 
 }  // namespace corvane

@@ -39,9 +39,9 @@ void appendNavLine(std::string& out, const TrackPoint& fix) {
             out.push_back(',');
         }
         if (fieldType(field) == FieldType::Text) {
-            appendLogTextColumn(out, fieldText(fix, field));
+            appendLogTextColumn(out, textFieldView(fix, field));
         } else {
-            out.append(fieldText(fix, field));
+            appendFieldText(out, fix, field);
         }
     }
 }

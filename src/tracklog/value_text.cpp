@@ -1,7 +1,6 @@
 #include "tracklog/value_text.h"
 
 #include <charconv>
-#include <cstdlib>
 #include <limits>
 
 namespace corvane {
@@ -59,14 +58,6 @@ bool isDecimalNumber(std::string_view text) {
         }
     }
     return i == text.size();
-}
-
-void appendTrimmedDigits(std::string& out, std::string_view digits) {
-    std::size_t end = digits.size();
-    while (end > 0 && digits[end - 1] == '0') {
-        --end;
-    }
-    out.append(digits.substr(0, end));
 }
 
 // Plain decimals of at most 15 digits ("113.954321"), the bulk of every log, without from_chars:
@@ -246,98 +237,167 @@ std::optional<DateTime> parseLogDateTime(std::string_view text) {
     return DateTime::fromCivil(civil);
 }
 
-std::string formatFloat(double value) {
-    if (value == 0 || value != value) {
-        return "0";
-    }
-    if (value == std::numeric_limits<double>::infinity()) {
-        return "INF";
-    }
-    if (value == -std::numeric_limits<double>::infinity()) {
-        return "-INF";
-    }
-    // Round to 15 significant digits first; the rounded exponent decides the form,
-    // so 9.9999999999999999E-6 prints as 0.00001 like any value that rounds to it.
-    char buffer[40];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value < 0 ? -value : value,
-                                      std::chars_format::scientific, 14);
-    const std::string_view scientific(buffer, static_cast<std::size_t>(result.ptr - buffer));
-    const std::size_t exponentAt = scientific.find('e');
-    const int exponent = std::atoi(std::string(scientific.substr(exponentAt + 1)).c_str());
-    std::string digits;
-    digits.push_back(scientific[0]);
-    digits.append(scientific.substr(2, exponentAt - 2));
+namespace {
 
-    std::string out;
-    if (value < 0) {
-        out.push_back('-');
+// A number's significant digits (no trailing zeros) and the decimal exponent of the first one.
+struct Significand {
+    char digits[24];
+    std::size_t count;
+    int exponent;
+};
+
+// value > 0 rounded to 15 significant digits. The shortest text that reads back as the same double
+// is quick to find, and when it has at most 15 digits it is that rounding: the double lies within
+// a part in 1e16 of it, closer than any other 15-digit number.
+Significand significand(double value) {
+    char buffer[40];
+    auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+    std::size_t exponentAt = text.find('e');
+    if (exponentAt > 16) {
+        result =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
+        text = std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer));
+        exponentAt = text.find('e');
     }
-    if (exponent < -5 || exponent >= 15) {
-        out.push_back(digits[0]);
-        std::string fraction;
-        appendTrimmedDigits(fraction, std::string_view(digits).substr(1));
-        if (!fraction.empty()) {
-            out.push_back('.');
-            out.append(fraction);
-        }
-        out.push_back('E');
-        out.append(std::to_string(exponent));
-        return out;
+    Significand out{};
+    out.digits[out.count++] = text[0];
+    for (std::size_t i = 2; i < exponentAt; ++i) {
+        out.digits[out.count++] = text[i];
     }
-    if (exponent < 0) {
-        out.append("0.");
-        out.append(static_cast<std::size_t>(-exponent - 1), '0');
-        appendTrimmedDigits(out, digits);
-        return out;
+    while (out.count > 1 && out.digits[out.count - 1] == '0') {
+        --out.count;
     }
-    const auto integerDigits = static_cast<std::size_t>(exponent) + 1;
-    out.append(std::string_view(digits).substr(0, integerDigits));
-    std::string fraction;
-    appendTrimmedDigits(fraction, std::string_view(digits).substr(integerDigits));
-    if (!fraction.empty()) {
-        out.push_back('.');
-        out.append(fraction);
+    // "e+02", "e-05": from_chars takes no plus sign.
+    std::size_t exponentStart = exponentAt + 1;
+    if (text[exponentStart] == '+') {
+        ++exponentStart;
     }
+    std::from_chars(text.data() + exponentStart, text.data() + text.size(), out.exponent);
     return out;
 }
 
-std::string formatInteger(std::int64_t value) {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+}  // namespace
+
+void appendFloat(std::string& out, double value) {
+    if (value == 0 || value != value) {
+        out.push_back('0');
+        return;
+    }
+    if (value == std::numeric_limits<double>::infinity()) {
+        out.append("INF");
+        return;
+    }
+    if (value == -std::numeric_limits<double>::infinity()) {
+        out.append("-INF");
+        return;
+    }
+    // Round to 15 significant digits first; the rounded exponent decides the form,
+    // so 9.9999999999999999E-6 prints as 0.00001 like any value that rounds to it.
+    const Significand number = significand(value < 0 ? -value : value);
+    const std::string_view digits(number.digits, number.count);
+    if (value < 0) {
+        out.push_back('-');
+    }
+    if (number.exponent < -5 || number.exponent >= 15) {
+        out.push_back(digits[0]);
+        if (digits.size() > 1) {
+            out.push_back('.');
+            out.append(digits.substr(1));
+        }
+        out.push_back('E');
+        appendInteger(out, number.exponent);
+        return;
+    }
+    if (number.exponent < 0) {
+        out.append("0.");
+        out.append(static_cast<std::size_t>(-number.exponent - 1), '0');
+        out.append(digits);
+        return;
+    }
+    const auto integerDigits = static_cast<std::size_t>(number.exponent) + 1;
+    if (digits.size() <= integerDigits) {
+        out.append(digits);
+        out.append(integerDigits - digits.size(), '0');
+        return;
+    }
+    out.append(digits.substr(0, integerDigits));
+    out.push_back('.');
+    out.append(digits.substr(integerDigits));
 }
 
-std::string fieldText(const TrackPoint& fix, Field field) {
+std::string formatFloat(double value) {
+    std::string out;
+    appendFloat(out, value);
+    return out;
+}
+
+void appendInteger(std::string& out, std::int64_t value) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+std::string formatInteger(std::int64_t value) {
+    std::string out;
+    appendInteger(out, value);
+    return out;
+}
+
+void appendFieldText(std::string& out, const TrackPoint& fix, Field field) {
     if (fix.isNull(field)) {
-        return {};
+        return;
     }
     switch (field) {
         case Field::GpsDateTime:
-            return formatLogDateTime(fix.gpsDateTime);
+            appendDateTime(out, fix.gpsDateTime, kLogDateTimePattern);
+            return;
         case Field::Longitude:
-            return formatFloat(fix.longitude);
-        case Field::EW:
-            return fix.ew.str();
+            appendFloat(out, fix.longitude);
+            return;
         case Field::Latitude:
-            return formatFloat(fix.latitude);
-        case Field::NS:
-            return fix.ns.str();
+            appendFloat(out, fix.latitude);
+            return;
         case Field::Altitude:
-            return formatInteger(fix.altitude);
+            appendInteger(out, fix.altitude);
+            return;
         case Field::Speed:
-            return formatFloat(fix.speed);
+            appendFloat(out, fix.speed);
+            return;
         case Field::Mode:
-            return formatInteger(fix.mode);
+            appendInteger(out, fix.mode);
+            return;
         case Field::JourneyIndex:
-            return formatInteger(fix.journeyIndex);
-        case Field::Path:
-            return fix.path.str();
-        case Field::FileName:
-            return fix.fileName.str();
-        case Field::Reserved:
-            return fix.reserved.str();
+            appendInteger(out, fix.journeyIndex);
+            return;
+        default:
+            out.append(textFieldView(fix, field));
+            return;
     }
-    return {};
+}
+
+std::string fieldText(const TrackPoint& fix, Field field) {
+    std::string out;
+    appendFieldText(out, fix, field);
+    return out;
+}
+
+std::string_view textFieldView(const TrackPoint& fix, Field field) {
+    switch (field) {
+        case Field::EW:
+            return fix.ew.view();
+        case Field::NS:
+            return fix.ns.view();
+        case Field::Path:
+            return fix.path.view();
+        case Field::FileName:
+            return fix.fileName.view();
+        case Field::Reserved:
+            return fix.reserved.view();
+        default:
+            return {};
+    }
 }
 
 std::string signedLatitudeText(const TrackPoint& fix) {

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <random>
+#include <string>
 
 namespace corvane {
 namespace {
@@ -158,6 +162,59 @@ TEST(FormatFloatTest, GeneralFormWithFifteenSignificantDigits) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(formatFloat(c.value), c.expected) << "value: " << c.value;
+    }
+}
+
+// The general form built from printf's rounding to 15 significant digits, as an outside oracle.
+std::string generalFormByPrintf(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.14e", std::fabs(value));
+    const std::string scientific(text);
+    const std::size_t exponentAt = scientific.find('e');
+    const int exponent = std::stoi(scientific.substr(exponentAt + 1));
+    std::string digits = scientific.substr(0, 1) + scientific.substr(2, exponentAt - 2);
+    while (digits.size() > 1 && digits.back() == '0') {
+        digits.pop_back();
+    }
+    std::string out = value < 0 ? "-" : "";
+    if (exponent < -5 || exponent >= 15) {
+        out += digits.substr(0, 1);
+        if (digits.size() > 1) {
+            out += "." + digits.substr(1);
+        }
+        return out + "E" + std::to_string(exponent);
+    }
+    if (exponent < 0) {
+        return out + "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    }
+    const auto integerDigits = static_cast<std::size_t>(exponent) + 1;
+    digits.resize(std::max(digits.size(), integerDigits), '0');
+    out += digits.substr(0, integerDigits);
+    if (digits.size() > integerDigits) {
+        out += "." + digits.substr(integerDigits);
+    }
+    return out;
+}
+
+// Short decimals (as logs hold them) and full doubles, from 1e-30 to 1e30, in both signs.
+TEST(FormatFloatTest, RoundsToFifteenDigitsAsPrintfDoes) {
+    std::mt19937_64 random(15);
+    std::uniform_real_distribution<double> mantissa(1, 10);
+    std::uniform_int_distribution<int> exponent(-30, 30);
+    std::uniform_int_distribution<int> decimals(0, 9);
+    for (int i = 0; i < 20'000; ++i) {
+        double value = mantissa(random) * std::pow(10.0, exponent(random));
+        if (i % 2 == 0) {
+            const double scale = std::pow(10.0, decimals(random));
+            value = std::round(value * scale) / scale;
+        }
+        if (i % 3 == 0) {
+            value = -value;
+        }
+        if (value == 0) {
+            continue;
+        }
+        ASSERT_EQ(formatFloat(value), generalFormByPrintf(value)) << std::hexfloat << value;
     }
 }
 

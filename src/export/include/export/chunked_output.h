@@ -14,7 +14,13 @@ public:
     ChunkedOutput(const ChunkedOutput&) = delete;
     ChunkedOutput& operator=(const ChunkedOutput&) = delete;
 
-    void append(std::string_view text) { buffer_.append(text); }
+    void append(std::string_view text) {
+        if (text.size() >= kBlockSize) {
+            passOnDirectly(text);  // a block of its own: no need to copy it first
+            return;
+        }
+        buffer_.append(text);
+    }
     void append(char c) { buffer_.push_back(c); }
     void append(std::size_t count, char c) { buffer_.append(count, c); }
     // The text collected so far, for writers that build their output in place.
@@ -30,6 +36,7 @@ public:
 
 private:
     void passOn();
+    void passOnDirectly(std::string_view text);
 
     static constexpr std::size_t kBlockSize = 1 << 16;
     std::ostream& out_;

@@ -33,7 +33,8 @@ public:
     XmlWriter(const XmlWriter&) = delete;
     XmlWriter& operator=(const XmlWriter&) = delete;
 
-    // Starts a child of the innermost open element (or the root).
+    // Starts a child of the innermost open element (or the root). Element names are kept by
+    // reference until the element is closed: string literals, as every document here uses.
     void open(std::string_view name);
     // Adds an attribute to the element just opened; the value is escaped.
     void attribute(std::string_view name, std::string_view value);
@@ -59,12 +60,14 @@ public:
 
 private:
     struct OpenElement {
-        std::string name;
+        std::string_view name;
         bool startTagOpen = true;
         bool hasText = false;
         bool hasChildren = false;
     };
     void startContent(OpenElement& element);
+    // Ends the parent's start tag or the line of its previous child, then indents.
+    void startChild();
     // Checks that text may come now and, unless it is empty, ends the start tag.
     void startText(std::string_view value);
     void indent(std::size_t level);

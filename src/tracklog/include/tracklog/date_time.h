@@ -53,8 +53,10 @@ bool isValidCivil(const CivilTime& civil);
 // Formats with a fixed pattern whose letters are yyyy, yy, MM, dd, HH, mm and ss (zero-padded to
 // their width); every other character is copied as it stands, so "/" and ":" never follow a locale.
 std::string formatDateTime(DateTime value, std::string_view pattern);
+void appendDateTime(std::string& out, DateTime value, std::string_view pattern);
 
 // "yyyy/MM/dd HH:mm:ss", the form of log files, the grid and the tree labels.
+inline constexpr std::string_view kLogDateTimePattern = "yyyy/MM/dd HH:mm:ss";
 std::string formatLogDateTime(DateTime value);
 
 }  // namespace corvane

@@ -26,10 +26,16 @@ std::optional<DateTime> parseLogDateTime(std::string_view text);
 // trailing zeros, exponent form ("1E-6", "1.5E20") below 0.00001 or from 1E15 on.
 std::string formatFloat(double value);
 std::string formatInteger(std::int64_t value);
+// The same, appended: exports write millions of them and reuse one buffer.
+void appendFloat(std::string& out, double value);
+void appendInteger(std::string& out, std::int64_t value);
 
 // A field of a fix as every export writes it: null as the empty text, date-times as
 // "yyyy/MM/dd HH:mm:ss", floats in the general form, texts as stored.
 std::string fieldText(const TrackPoint& fix, Field field);
+void appendFieldText(std::string& out, const TrackPoint& fix, Field field);
+// A text field (EW, NS, PATH, FILENAME, RESERVED) as stored; empty for the other fields.
+std::string_view textFieldView(const TrackPoint& fix, Field field);
 
 // Coordinates as signed degrees in the general form: "-" for S and W, none for 0; null gives "".
 std::string signedLatitudeText(const TrackPoint& fix);

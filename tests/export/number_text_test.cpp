@@ -1,0 +1,61 @@
+#include "export/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+
+namespace corvane {
+namespace {
+
+// printf's fixed form with the trailing zeros and a bare point dropped, "-0" as "0".
+std::string trimmedByPrintf(double value, int decimals) {
+    char text[512];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    std::string out(text);
+    if (out.find('.') != std::string::npos) {
+        while (out.back() == '0') {
+            out.pop_back();
+        }
+        if (out.back() == '.') {
+            out.pop_back();
+        }
+    }
+    return out == "-0" ? "0" : out;
+}
+
+// Values on the grid of the decimals (as NMEA's rounded minutes and knots are), just off it, and
+// anywhere, small and huge.
+TEST(TrimmedFixedTest, AgreesWithPrintfOnAndOffTheGrid) {
+    std::mt19937_64 random(6);
+    std::uniform_real_distribution<double> anywhere(-100000, 100000);
+    std::uniform_int_distribution<int> decimalsOf(0, 8);
+    for (int i = 0; i < 30'000; ++i) {
+        const int decimals = decimalsOf(random);
+        double value = anywhere(random);
+        switch (i % 4) {
+            case 0:
+                value = roundToDecimals(value, decimals);
+                break;
+            case 1:
+                value = roundToDecimals(value, decimals) + std::pow(10.0, -decimals) * 4e-4;
+                break;
+            case 2:
+                value *= 1e12;
+                break;
+            default:
+                break;
+        }
+        ASSERT_EQ(formatTrimmedFixed(value, decimals), trimmedByPrintf(value, decimals))
+            << std::hexfloat << value << " to " << decimals;
+    }
+    EXPECT_EQ(formatTrimmedFixed(-0.0000001, 6), "0");
+    EXPECT_EQ(formatTrimmedFixed(32.5926, 6), "32.5926");
+    EXPECT_EQ(formatTrimmedFixed(30, 6), "30");
+    EXPECT_EQ(formatTrimmedFixed(-0.5, 0), "0");  // the half goes to the even -0, written 0
+}
+
+}  // namespace
+}  // namespace corvane
