@@ -1,6 +1,7 @@
 #include "tracklog/log_file_reader.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,7 +9,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <functional>
+#include <future>
+#include <iterator>
 
 #include "tracklog/text_encoding.h"
 #include "tracklog/value_text.h"
@@ -27,6 +31,8 @@ public:
 
     // Whether the last line returned holds a byte above 0x7F (text beyond ASCII).
     bool lineHasHighBytes() const { return lineHasHighBytes_; }
+    // Whether a NUL byte ended the text before its end.
+    bool endedByNul() const { return endedByNul_; }
 
     bool next(std::string_view& line) {
         lineHasHighBytes_ = false;
@@ -38,6 +44,7 @@ public:
                     line = std::string_view(buffer_.data() + pos_, i - pos_);
                     if (terminator == '\0') {
                         done_ = true;
+                        endedByNul_ = true;
                     } else {
                         const bool crlf =
                             terminator == '\r' && i + 1 < end_ && buffer_[i + 1] == '\n';
@@ -109,6 +116,7 @@ private:
     std::size_t end_ = 0;
     bool eof_ = false;
     bool done_ = false;
+    bool endedByNul_ = false;
     bool lineHasHighBytes_ = false;
 };
 
@@ -285,13 +293,13 @@ TrackPoint fixFromColumns(const std::string_view (&columns)[kFieldCount], int co
     return fix;
 }
 
-// Reads every line of source into fixes. Returns false, having read nothing useful, when the
-// encoding is UTF-8 and a line turns out not to be: the caller then reads again as Windows-1252.
+// Reads every line of source into fixes, counting them in lineNumber. Returns false, having read
+// nothing useful, when the encoding is UTF-8 and a line turns out not to be: the caller then reads
+// again as Windows-1252.
 bool readLines(LineSource& source, Encoding encoding, const std::filesystem::path& file,
-               std::vector<TrackPoint>& fixes) {
+               std::vector<TrackPoint>& fixes, std::size_t& lineNumber) {
     std::string_view line;
     std::string transcoded;
-    std::size_t lineNumber = 0;
     while (source.next(line)) {
         ++lineNumber;
         if (line.empty() || line.starts_with(">>")) {
@@ -352,38 +360,127 @@ private:
                        file, 0);
 }
 
-ReadBlock readerOf(const FileDescriptor& fd, const std::filesystem::path& file) {
-    return [&fd, &file](char* into, std::size_t capacity) -> std::size_t {
-        for (;;) {
-            const ssize_t count = ::read(fd.get(), into, capacity);
-            if (count >= 0) {
-                return static_cast<std::size_t>(count);
-            }
-            if (errno != EINTR) {
-                throwFileError("Cannot read file", file, errno);
-            }
-        }
-    };
-}
+// Reads up to capacity bytes of the text from offset on; fewer only at its end.
+using ReadAt = std::function<std::size_t(char* into, std::size_t capacity, std::uint64_t offset)>;
 
 // Room for the fixes of a text of this many bytes, reserved once: log lines are longer than 24
 // bytes, and room that no fix fills costs address space only, never memory, while too little
 // would copy every fix on the way.
-std::size_t expectedFixes(std::size_t bytes) {
-    return bytes / 24 + 16;
+std::size_t expectedFixes(std::uint64_t bytes) {
+    return static_cast<std::size_t>(bytes / 24) + 16;
 }
 
-std::vector<TrackPoint> readWithEncoding(const ReadBlock& read, const std::function<void()>& rewind,
-                                         const std::filesystem::path& file,
-                                         std::size_t expectedLines) {
-    for (const Encoding encoding : {Encoding::Utf8, Encoding::Windows1252}) {
-        rewind();
-        std::vector<TrackPoint> fixes;
-        fixes.reserve(expectedLines);
-        LineSource source(read);
-        if (readLines(source, encoding, file, fixes)) {
-            return fixes;
+// What reading a part of the text [begin, end) gave, in the order a reading of the whole text
+// would meet it: the part's lines, and whether it stopped at a line that is not UTF-8, at a NUL,
+// or at an error (kept to be raised once the parts before it turned out to be sound).
+struct PartRead {
+    std::vector<TrackPoint> fixes;
+    std::size_t lines = 0;
+    bool notUtf8 = false;
+    bool endedByNul = false;
+    std::exception_ptr error;
+};
+
+PartRead readPart(const ReadAt& readAt, std::uint64_t begin, std::uint64_t end, Encoding encoding,
+                  const std::filesystem::path& file, std::size_t room) {
+    PartRead part;
+    part.fixes.reserve(room);
+    std::uint64_t offset = begin;
+    LineSource source([&readAt, &offset, end](char* into, std::size_t capacity) {
+        const auto count =
+            static_cast<std::size_t>(std::min<std::uint64_t>(capacity, end - offset));
+        const std::size_t read = count == 0 ? 0 : readAt(into, count, offset);
+        offset += read;
+        return read;
+    });
+    try {
+        part.notUtf8 = !readLines(source, encoding, file, part.fixes, part.lines);
+    } catch (...) {
+        part.error = std::current_exception();
+    }
+    part.endedByNul = source.endedByNul();
+    return part;
+}
+
+// Texts from this size on are read in two halves side by side: reading turns bytes into fixes at
+// a few hundred megabytes a second, and a second core doubles that.
+constexpr std::uint64_t kTwoPartBytes = 1 << 20;
+
+// Where the second half starts: just after the first LF from the middle on. An LF always ends a
+// line (alone or after a CR), so a line starts there whatever came before. 0 when the text is
+// small or has no LF in its second half.
+std::uint64_t secondHalfStart(const ReadAt& readAt, std::uint64_t size) {
+    if (size < kTwoPartBytes) {
+        return 0;
+    }
+    std::vector<char> window(1 << 16);
+    for (std::uint64_t at = size / 2; at < size;) {
+        const auto wanted =
+            static_cast<std::size_t>(std::min<std::uint64_t>(window.size(), size - at));
+        const std::size_t count = readAt(window.data(), wanted, at);
+        if (count == 0) {
+            return 0;
         }
+        if (const void* lf = std::memchr(window.data(), '\n', count)) {
+            return at + static_cast<std::uint64_t>(static_cast<const char*>(lf) - window.data()) +
+                   1;
+        }
+        at += count;
+    }
+    return 0;
+}
+
+// The second half's error, told at its line in the whole text.
+[[noreturn]] void raiseAfter(const std::exception_ptr& error, std::size_t linesBefore) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const LogReadError& failure) {
+        throw LogReadError(failure.what(), failure.file(),
+                           failure.line() == 0 ? 0 : failure.line() + linesBefore);
+    }
+}
+
+// The fixes of a text of size bytes, as one reading from start to end would give them: UTF-8 unless
+// a line is not, then Windows-1252 throughout; the first error in text order is the one raised.
+std::vector<TrackPoint> readText(const ReadAt& readAt, std::uint64_t size,
+                                 const std::filesystem::path& file) {
+    const std::uint64_t middle = secondHalfStart(readAt, size);
+    for (const Encoding encoding : {Encoding::Utf8, Encoding::Windows1252}) {
+        if (middle == 0) {
+            PartRead whole = readPart(readAt, 0, size, encoding, file, expectedFixes(size));
+            if (whole.error) {
+                std::rethrow_exception(whole.error);
+            }
+            if (!whole.notUtf8) {
+                return std::move(whole.fixes);
+            }
+            continue;
+        }
+        std::future<PartRead> later =
+            std::async(std::launch::async, readPart, std::cref(readAt), middle, size, encoding,
+                       std::cref(file), expectedFixes(size - middle));
+        // The first half has room for all fixes, so the second half's join it without a copy
+        // of the first's.
+        PartRead first = readPart(readAt, 0, middle, encoding, file, expectedFixes(size));
+        PartRead second = later.get();
+        if (first.error) {
+            std::rethrow_exception(first.error);
+        }
+        if (first.notUtf8) {
+            continue;
+        }
+        if (first.endedByNul) {
+            return std::move(first.fixes);
+        }
+        if (second.error) {
+            raiseAfter(second.error, first.lines);
+        }
+        if (second.notUtf8) {
+            continue;
+        }
+        first.fixes.insert(first.fixes.end(), std::make_move_iterator(second.fixes.begin()),
+                           std::make_move_iterator(second.fixes.end()));
+        return std::move(first.fixes);
     }
     return {};  // Windows-1252 accepts every byte, so the loop always returns.
 }
@@ -405,28 +502,40 @@ std::vector<TrackPoint> readLogFile(const std::filesystem::path& file) {
     if (fd.get() < 0) {
         throwFileError("Cannot open file", file, errno);
     }
-    const ReadBlock read = readerOf(fd, file);
-    const auto rewind = [&fd, &file] {
-        if (::lseek(fd.get(), 0, SEEK_SET) < 0) {
-            throwFileError("Cannot read file", file, errno);
+    struct stat status {};
+    if (::fstat(fd.get(), &status) != 0) {
+        throwFileError("Cannot read file", file, errno);
+    }
+    // pread keeps no position, so both halves read through the one descriptor.
+    const ReadAt readAt = [&fd, &file](char* into, std::size_t capacity, std::uint64_t offset) {
+        std::size_t total = 0;
+        while (total < capacity) {
+            const ssize_t count = ::pread(fd.get(), into + total, capacity - total,
+                                          static_cast<off_t>(offset + total));
+            if (count == 0) {
+                break;
+            }
+            if (count < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                throwFileError("Cannot read file", file, errno);
+            }
+            total += static_cast<std::size_t>(count);
         }
+        return total;
     };
-    std::error_code sizeError;
-    const auto bytes = std::filesystem::file_size(file, sizeError);
-    return readWithEncoding(read, rewind, file,
-                            expectedFixes(sizeError ? 0 : static_cast<std::size_t>(bytes)));
+    return readText(readAt, static_cast<std::uint64_t>(status.st_size), file);
 }
 
 std::vector<TrackPoint> parseLogText(std::string_view bytes) {
-    std::size_t offset = 0;
-    const ReadBlock read = [&](char* into, std::size_t capacity) {
-        const std::size_t count = std::min(capacity, bytes.size() - offset);
+    const ReadAt readAt = [bytes](char* into, std::size_t capacity, std::uint64_t offset) {
+        const std::size_t count =
+            std::min<std::size_t>(capacity, bytes.size() - static_cast<std::size_t>(offset));
         std::memcpy(into, bytes.data() + offset, count);
-        offset += count;
         return count;
     };
-    return readWithEncoding(
-        read, [&offset] { offset = 0; }, {}, expectedFixes(bytes.size()));
+    return readText(readAt, bytes.size(), {});
 }
 
 }  // namespace corvane

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "test_paths.h"
 #include "tracklog/value_text.h"
@@ -184,6 +185,78 @@ TEST(LogFileReaderTest, ReadsLargeFilesAcrossBufferBoundaries) {
     const auto fixes = readLogFile(dir / "big.nav");
     ASSERT_EQ(fixes.size(), 40000u);
     EXPECT_EQ(fields(fixes.back()), kFields);
+}
+
+// Texts of a megabyte and more are read in two halves at once; they must read exactly as one pass
+// from start to end does: order, line numbers of errors, the first error in text order, the
+// encoding of the whole text, and a NUL ending everything.
+class TwoHalvesTest : public ::testing::Test {
+protected:
+    static constexpr int kLines = 40000;  // about 2.4 MB
+    TwoHalvesTest() {
+        for (int i = 1; i <= kLines; ++i) {
+            lines_.push_back("2008/03/15 12:34:56,113.954321,E,22.54321,N,45,12.5,1," +
+                             std::to_string(i) + ",,,");
+        }
+    }
+    std::string text() const {
+        std::string out;
+        for (std::size_t i = 0; i < lines_.size(); ++i) {
+            out += lines_[i];
+            out += (i % 3 == 0) ? "\r" : (i % 3 == 1 ? "\n" : "\r\n");
+        }
+        return out;
+    }
+    std::size_t errorLine() const {
+        try {
+            parseLogText(text());
+        } catch (const LogReadError& error) {
+            return error.line();
+        }
+        return 0;
+    }
+    std::string tooLong() const { return std::string(2100, 'x'); }
+
+    std::vector<std::string> lines_;
+};
+
+TEST_F(TwoHalvesTest, ReadsEveryLineInOrderFromMemoryAndFromAFile) {
+    const TempDir dir;
+    writeFileBytes(dir / "big.nav", text());
+    for (const auto& fixes : {parseLogText(text()), readLogFile(dir / "big.nav")}) {
+        ASSERT_EQ(fixes.size(), static_cast<std::size_t>(kLines));
+        for (int i = 0; i < kLines; ++i) {
+            ASSERT_EQ(fixes[static_cast<std::size_t>(i)].journeyIndex, i + 1);
+        }
+    }
+}
+
+TEST_F(TwoHalvesTest, AnErrorInTheSecondHalfNamesItsLineInTheWholeText) {
+    lines_[29999] = tooLong();
+    EXPECT_EQ(errorLine(), 30000u);
+}
+
+TEST_F(TwoHalvesTest, TheFirstErrorInTextOrderIsTheOneRaised) {
+    lines_[29999] = tooLong();
+    lines_[99] = tooLong();
+    EXPECT_EQ(errorLine(), 100u);
+}
+
+TEST_F(TwoHalvesTest, ABadUtf8LineInTheSecondHalfMakesTheWholeTextWindows1252) {
+    lines_[9] += "Caf\xC3\xA9";  // RESERVED: valid UTF-8, yet read as Windows-1252 in the end
+    lines_[34999] += "\xE9";     // not UTF-8
+    const auto fixes = parseLogText(text());
+    ASSERT_EQ(fixes.size(), static_cast<std::size_t>(kLines));
+    EXPECT_EQ(fixes[9].reserved.view(), "Caf\xC3\x83\xC2\xA9");
+    EXPECT_EQ(fixes[34999].reserved.view(), "\xC3\xA9");
+}
+
+TEST_F(TwoHalvesTest, ANulInTheFirstHalfEndsTheTextAndHidesLaterErrors) {
+    lines_[99] += std::string(1, '\0');
+    lines_[29999] = tooLong();
+    const auto fixes = parseLogText(text());
+    ASSERT_EQ(fixes.size(), 100u);
+    EXPECT_EQ(fixes.back().journeyIndex, 100);
 }
 
 TEST(LogFileReaderTest, ReadsTheNastyFixture) {
