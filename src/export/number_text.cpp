@@ -84,6 +84,12 @@ void dropTrailingZeros(std::string& text, std::size_t start) {
 }  // namespace
 
 void appendPlainDecimal(std::string& out, double value) {
+    // From 1E-5 to below 1E14 the general form never takes the exponent, even once rounded.
+    const double magnitude = std::fabs(value);
+    if (magnitude >= 1e-5 && magnitude < 1e14) {
+        appendFloat(out, value);
+        return;
+    }
     const std::size_t start = out.size();
     appendFloat(out, value);
     if (out.find('E', start) == std::string::npos) {

@@ -57,5 +57,28 @@ TEST(TrimmedFixedTest, AgreesWithPrintfOnAndOffTheGrid) {
     EXPECT_EQ(formatTrimmedFixed(-0.5, 0), "0");  // the half goes to the even -0, written 0
 }
 
+// The general form without ever an exponent, on both sides of where the exponent would start.
+TEST(PlainDecimalTest, NeverInExponentForm) {
+    const struct {
+        double value;
+        const char* expected;
+    } cases[] = {
+        {22.54321, "22.54321"},
+        {-113.954321, "-113.954321"},
+        {0.0, "0"},
+        {0.00001, "0.00001"},
+        {9.99999999999999999e-6, "0.00001"},
+        {0.000001, "0.000001"},
+        {-2.5e-6, "-0.0000025"},
+        {99999999999999.9, "99999999999999.9"},
+        {123456789012345.0, "123456789012345"},
+        {999999999999999.9, "1000000000000000"},
+        {1e15, "1000000000000000"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(formatPlainDecimal(c.value), c.expected) << c.value;
+    }
+}
+
 }  // namespace
 }  // namespace corvane
