@@ -13,6 +13,7 @@
 #include <functional>
 #include <future>
 #include <iterator>
+#include <type_traits>
 
 #include "tracklog/text_encoding.h"
 #include "tracklog/value_text.h"
@@ -296,8 +297,9 @@ TrackPoint fixFromColumns(const std::string_view (&columns)[kFieldCount], int co
 // Reads every line of source into fixes, counting them in lineNumber. Returns false, having read
 // nothing useful, when the encoding is UTF-8 and a line turns out not to be: the caller then reads
 // again as Windows-1252.
+template <typename Fixes>
 bool readLines(LineSource& source, Encoding encoding, const std::filesystem::path& file,
-               std::vector<TrackPoint>& fixes, std::size_t& lineNumber) {
+               Fixes& fixes, std::size_t& lineNumber) {
     std::string_view line;
     std::string transcoded;
     while (source.next(line)) {
@@ -370,21 +372,51 @@ std::size_t expectedFixes(std::uint64_t bytes) {
     return static_cast<std::size_t>(bytes / 24) + 16;
 }
 
+// The fixes of the second half, kept in pieces: moved one piece at a time behind the first
+// half's and freed on the way, they never add more than a piece to the memory a load needs.
+class FixPieces {
+public:
+    void push_back(TrackPoint&& fix) {
+        if (pieces_.empty() || pieces_.back().size() == kPieceFixes) {
+            pieces_.emplace_back().reserve(kPieceFixes);
+        }
+        pieces_.back().push_back(std::move(fix));
+    }
+    void moveBehind(std::vector<TrackPoint>& fixes) {
+        for (std::vector<TrackPoint>& piece : pieces_) {
+            fixes.insert(fixes.end(), std::make_move_iterator(piece.begin()),
+                         std::make_move_iterator(piece.end()));
+            std::vector<TrackPoint>().swap(piece);
+        }
+        pieces_.clear();
+    }
+
+private:
+    static constexpr std::size_t kPieceFixes = 1 << 16;
+    std::vector<std::vector<TrackPoint>> pieces_;
+};
+
 // What reading a part of the text [begin, end) gave, in the order a reading of the whole text
 // would meet it: the part's lines, and whether it stopped at a line that is not UTF-8, at a NUL,
 // or at an error (kept to be raised once the parts before it turned out to be sound).
+template <typename Fixes>
 struct PartRead {
-    std::vector<TrackPoint> fixes;
+    Fixes fixes;
     std::size_t lines = 0;
     bool notUtf8 = false;
     bool endedByNul = false;
     std::exception_ptr error;
 };
 
-PartRead readPart(const ReadAt& readAt, std::uint64_t begin, std::uint64_t end, Encoding encoding,
-                  const std::filesystem::path& file, std::size_t room) {
-    PartRead part;
-    part.fixes.reserve(room);
+template <typename Fixes>
+PartRead<Fixes> readPart(const ReadAt& readAt, std::uint64_t begin, std::uint64_t end,
+                         std::uint64_t textSize, Encoding encoding,
+                         const std::filesystem::path& file) {
+    PartRead<Fixes> part;
+    if constexpr (std::is_same_v<Fixes, std::vector<TrackPoint>>) {
+        // Room for the fixes of the whole text, so the second half's join without moving these.
+        part.fixes.reserve(expectedFixes(textSize));
+    }
     std::uint64_t offset = begin;
     LineSource source([&readAt, &offset, end](char* into, std::size_t capacity) {
         const auto count =
@@ -446,8 +478,9 @@ std::vector<TrackPoint> readText(const ReadAt& readAt, std::uint64_t size,
                                  const std::filesystem::path& file) {
     const std::uint64_t middle = secondHalfStart(readAt, size);
     for (const Encoding encoding : {Encoding::Utf8, Encoding::Windows1252}) {
+        using Fixes = std::vector<TrackPoint>;
         if (middle == 0) {
-            PartRead whole = readPart(readAt, 0, size, encoding, file, expectedFixes(size));
+            PartRead<Fixes> whole = readPart<Fixes>(readAt, 0, size, size, encoding, file);
             if (whole.error) {
                 std::rethrow_exception(whole.error);
             }
@@ -456,13 +489,11 @@ std::vector<TrackPoint> readText(const ReadAt& readAt, std::uint64_t size,
             }
             continue;
         }
-        std::future<PartRead> later =
-            std::async(std::launch::async, readPart, std::cref(readAt), middle, size, encoding,
-                       std::cref(file), expectedFixes(size - middle));
-        // The first half has room for all fixes, so the second half's join it without a copy
-        // of the first's.
-        PartRead first = readPart(readAt, 0, middle, encoding, file, expectedFixes(size));
-        PartRead second = later.get();
+        std::future<PartRead<FixPieces>> later =
+            std::async(std::launch::async, readPart<FixPieces>, std::cref(readAt), middle, size,
+                       size, encoding, std::cref(file));
+        PartRead<Fixes> first = readPart<Fixes>(readAt, 0, middle, size, encoding, file);
+        PartRead<FixPieces> second = later.get();
         if (first.error) {
             std::rethrow_exception(first.error);
         }
@@ -478,8 +509,7 @@ std::vector<TrackPoint> readText(const ReadAt& readAt, std::uint64_t size,
         if (second.notUtf8) {
             continue;
         }
-        first.fixes.insert(first.fixes.end(), std::make_move_iterator(second.fixes.begin()),
-                           std::make_move_iterator(second.fixes.end()));
+        second.fixes.moveBehind(first.fixes);
         return std::move(first.fixes);
     }
     return {};  // Windows-1252 accepts every byte, so the loop always returns.
