@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -15,6 +16,8 @@ std::string trimmedByPrintf(double value, int decimals) {
     char text[512];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
     std::string out(text);
+    // printf follows the locale (the core tests run under a German one too).
+    std::replace(out.begin(), out.end(), ',', '.');
     if (out.find('.') != std::string::npos) {
         while (out.back() == '0') {
             out.pop_back();
