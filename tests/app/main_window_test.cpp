@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QImage>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTableView>
@@ -195,6 +196,35 @@ private slots:
         QCOMPARE(app->dm->CDSKestor.viewFix(1).gpsDateTime.civil().second, 20);
         // The log file itself is never written.
         QCOMPARE(readFile(path(QStringLiteral("gps_log.nav"))), std::string(kLog));
+    }
+
+    // A fix that holds a photo is drawn on fuchsia, also while its row is the selected one;
+    // other selected rows keep the selection colour.
+    void selectedPhotoRowsStayFuchsia() {
+        std::string log = kLog;
+        const std::string plain = "2008/03/15 10:00:10,113.91,E,22.50,N,20,15,1,1,,,";
+        log.replace(log.find(plain), plain.size(),
+                    "2008/03/15 10:00:10,113.91,E,22.50,N,20,15,1,1,,IMG_0001.JPG,");
+        writeFile(path(QStringLiteral("gps_log.nav")), log);
+        Application app(folder_->path());
+        QTableView& grid = *app.window->DBGrid1;
+        QCOMPARE(app.rows(), 3);
+        const auto fuchsiaShare = [&grid](int row) {
+            const QRect cell = grid.visualRect(grid.model()->index(row, 0));
+            const QImage drawn = grid.viewport()->grab().toImage();
+            int fuchsia = 0;
+            for (int y = cell.top(); y <= cell.bottom(); ++y) {
+                for (int x = cell.left(); x <= cell.right(); ++x) {
+                    fuchsia += drawn.pixel(x, y) == qRgb(255, 0, 255) ? 1 : 0;
+                }
+            }
+            return static_cast<double>(fuchsia) / (cell.width() * cell.height());
+        };
+        grid.selectRow(1);
+        QVERIFY2(fuchsiaShare(1) > 0.5, "the selected photo row");
+        grid.selectRow(2);
+        QVERIFY2(fuchsiaShare(1) > 0.5, "the photo row, not selected");
+        QCOMPARE(fuchsiaShare(2), 0.0);
     }
 
     void saveFileWritesTheChosenFormatAndAsksAboutTheRealTarget() {

@@ -21,6 +21,7 @@
 
 #include "background_job.h"
 #include "log_table_model.h"
+#include "photo_row_delegate.h"
 #include "thumbnail_browser.h"
 
 namespace corvane::app {
@@ -272,6 +273,7 @@ QWidget* TFrmMain::buildLogArea() {
     DBGrid1 = named(new QTableView(right), "DBGrid1");
     model_ = new LogTableModel(dm_.CDSKestor);
     DBGrid1->setModel(model_);
+    DBGrid1->setItemDelegate(new PhotoRowDelegate(DBGrid1));
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
