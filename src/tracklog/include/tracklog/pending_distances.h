@@ -21,7 +21,6 @@ public:
     // Positions added since the last settle, the last counted one before it included; a mark for
     // the total as it will stand once every position added so far has counted.
     std::size_t size() const { return positions_.size(); }
-    bool empty() const { return positions_.empty(); }
     void reserve(std::size_t count) { positions_.reserve(count); }
 
     // Adds the distances (GeoDistance in unit, each taken as a double) between successive counted
