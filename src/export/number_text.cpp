@@ -102,12 +102,6 @@ void appendPlainDecimal(std::string& out, double value) {
     dropTrailingZeros(out, start);
 }
 
-std::string formatPlainDecimal(double value) {
-    std::string text;
-    appendPlainDecimal(text, value);
-    return text;
-}
-
 double roundToDecimals(double value, int decimals) {
     const double unit = decimals >= 0 && decimals < static_cast<int>(std::size(kUnits))
                             ? kUnits[decimals]
@@ -127,12 +121,6 @@ void appendTrimmedFixed(std::string& out, double value, int decimals) {
         out.resize(start);
         out.push_back('0');
     }
-}
-
-std::string formatTrimmedFixed(double value, int decimals) {
-    std::string text;
-    appendTrimmedFixed(text, value, decimals);
-    return text;
 }
 
 }  // namespace corvane

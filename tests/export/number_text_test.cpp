@@ -11,6 +11,18 @@
 namespace corvane {
 namespace {
 
+std::string trimmedFixed(double value, int decimals) {
+    std::string text;
+    appendTrimmedFixed(text, value, decimals);
+    return text;
+}
+
+std::string plainDecimal(double value) {
+    std::string text;
+    appendPlainDecimal(text, value);
+    return text;
+}
+
 // printf's fixed form with the trailing zeros and a bare point dropped, "-0" as "0".
 std::string trimmedByPrintf(double value, int decimals) {
     char text[512];
@@ -51,13 +63,13 @@ TEST(TrimmedFixedTest, AgreesWithPrintfOnAndOffTheGrid) {
             default:
                 break;
         }
-        ASSERT_EQ(formatTrimmedFixed(value, decimals), trimmedByPrintf(value, decimals))
+        ASSERT_EQ(trimmedFixed(value, decimals), trimmedByPrintf(value, decimals))
             << std::hexfloat << value << " to " << decimals;
     }
-    EXPECT_EQ(formatTrimmedFixed(-0.0000001, 6), "0");
-    EXPECT_EQ(formatTrimmedFixed(32.5926, 6), "32.5926");
-    EXPECT_EQ(formatTrimmedFixed(30, 6), "30");
-    EXPECT_EQ(formatTrimmedFixed(-0.5, 0), "0");  // the half goes to the even -0, written 0
+    EXPECT_EQ(trimmedFixed(-0.0000001, 6), "0");
+    EXPECT_EQ(trimmedFixed(32.5926, 6), "32.5926");
+    EXPECT_EQ(trimmedFixed(30, 6), "30");
+    EXPECT_EQ(trimmedFixed(-0.5, 0), "0");  // the half goes to the even -0, written 0
 }
 
 // The general form without ever an exponent, on both sides of where the exponent would start.
@@ -79,7 +91,7 @@ TEST(PlainDecimalTest, NeverInExponentForm) {
         {1e15, "1000000000000000"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(formatPlainDecimal(c.value), c.expected) << c.value;
+        EXPECT_EQ(plainDecimal(c.value), c.expected) << c.value;
     }
 }
 
