@@ -22,53 +22,55 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-// Line formats have no document around their records.
-void appendLines(ChunkedOutput& out, std::string_view lines) {
-    out.append(lines);
-    out.passOnIfFull();
-}
-
-// The twelve fields in the log file's own form, so the export reads back as the same fixes.
-class NavRecordWriter : public RecordWriter {
+// A format of one line per record and no document around the records: records written apart
+// join as they are.
+class LineRecordWriter : public RecordWriter {
 public:
-    explicit NavRecordWriter(std::ostream& out) : out_(out) {}
-    void add(const TrackPoint& fix, bool) override {
-        line_.clear();
-        appendNavLine(line_, fix);
-        out_.append(line_);
+    explicit LineRecordWriter(std::ostream& out) : out_(out) {}
+    void addWritten(std::string_view records) override {
+        out_.append(records);
+        out_.passOnIfFull();
+    }
+    void finish() override { out_.flush(); }
+
+protected:
+    // The line is built straight into the output.
+    std::string& line() { return out_.buffer(); }
+    void endLine() {
         out_.append(kLineEnd);
         out_.passOnIfFull();
     }
-    void addWritten(std::string_view records) override { appendLines(out_, records); }
-    void finish() override { out_.flush(); }
 
 private:
     ChunkedOutput out_;
-    std::string line_;
+};
+
+// The twelve fields in the log file's own form, so the export reads back as the same fixes.
+class NavRecordWriter : public LineRecordWriter {
+public:
+    using LineRecordWriter::LineRecordWriter;
+    void add(const TrackPoint& fix, bool) override {
+        appendNavLine(line(), fix);
+        endLine();
+    }
 };
 
 // Time, position, altitude and speed, unquoted.
-class CsvRecordWriter : public RecordWriter {
+class CsvRecordWriter : public LineRecordWriter {
 public:
-    explicit CsvRecordWriter(std::ostream& out) : out_(out) {}
+    using LineRecordWriter::LineRecordWriter;
     void add(const TrackPoint& fix, bool) override {
         static constexpr Field kFields[] = {Field::GpsDateTime, Field::Longitude, Field::EW,
                                             Field::Latitude,    Field::NS,        Field::Altitude,
                                             Field::Speed};
         for (const Field field : kFields) {
             if (field != Field::GpsDateTime) {
-                out_.append(',');
+                line().push_back(',');
             }
-            appendFieldText(out_.buffer(), fix, field);
+            appendFieldText(line(), fix, field);
         }
-        out_.append(kLineEnd);
-        out_.passOnIfFull();
+        endLine();
     }
-    void addWritten(std::string_view records) override { appendLines(out_, records); }
-    void finish() override { out_.flush(); }
-
-private:
-    ChunkedOutput out_;
 };
 
 // The writers' text properties are refilled for every record; their buffers are reused.

@@ -23,4 +23,16 @@ void writeLineStyleAndOpenTracks(XmlWriter& xml) {
     xml.element("visibility", "1");
 }
 
+void writePathPlacemark(XmlWriter& xml, std::string_view coordinates) {
+    xml.open("Placemark");
+    xml.element("styleUrl", "#lineStyle");
+    xml.element("name", "Path");
+    xml.open("MultiGeometry");
+    xml.open("LineString");
+    xml.element("coordinates", coordinates);
+    xml.close();
+    xml.close();
+    xml.close();
+}
+
 }  // namespace corvane

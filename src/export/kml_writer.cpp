@@ -28,15 +28,7 @@ void TKML::AddPoint() {
     if (!LastRecord) {
         return;
     }
-    xml_.open("Placemark");
-    xml_.element("styleUrl", "#lineStyle");
-    xml_.element("name", "Path");
-    xml_.open("MultiGeometry");
-    xml_.open("LineString");
-    xml_.element("coordinates", coordinates_);
-    xml_.close();
-    xml_.close();
-    xml_.close();
+    writePathPlacemark(xml_, coordinates_);
     xml_.passOnIfFull();
 }
 

@@ -127,15 +127,7 @@ void TKMZ::writePath() {
     // The path follows the "Points" folder inside the journey folder.
     xml_.close();
     pointsDepth_ = 0;
-    xml_.open("Placemark");
-    xml_.element("styleUrl", "#lineStyle");
-    xml_.element("name", "Path");
-    xml_.open("MultiGeometry");
-    xml_.open("LineString");
-    xml_.element("coordinates", path_);
-    xml_.close();
-    xml_.close();
-    xml_.close();
+    writePathPlacemark(xml_, path_);
     PathGenerated = true;
 }
 

@@ -14,4 +14,7 @@ void openKmlDocument(XmlWriter& xml, std::string_view name);
 // (left open).
 void writeLineStyleAndOpenTracks(XmlWriter& xml);
 
+// The "Path" placemark: one line string through the coordinates (triples ended by CR).
+void writePathPlacemark(XmlWriter& xml, std::string_view coordinates);
+
 }  // namespace corvane
