@@ -1,6 +1,6 @@
 // Filtering with statistics and building the journey tree over a large log. The log comes from
-// the environment (CORVANE_BENCH_LOG), made with the shared gen_log.py:
-//   python3 ../shared/tools/gen_log.py 1000000 /tmp/log.nav
+// the environment (CORVANE_BENCH_LOG), made with tools/gen_log.py:
+//   python3 tools/gen_log.py 1000000 /tmp/log.nav
 //   CORVANE_BENCH_LOG=/tmp/log.nav build/bench/bench_data_module
 // Both report fixes per second as items_per_second.
 #include <benchmark/benchmark.h>

@@ -3,7 +3,7 @@
 //   CORVANE_BENCH_KMZ_LOG a log for the KMZ export (100,000 fixes)
 //   CORVANE_BENCH_PHOTOS  a folder of photos mapped onto that log (gen_photos.sh --camera 200)
 // The peers are timed beside it: gpsbabel converting the same fixes from unicsv, and cp copying the
-// photos (see /work/shared/tools/README.md).
+// photos (make the data with tools/gen_log.py --unicsv and tools/gen_photos.sh).
 #include <benchmark/benchmark.h>
 
 #include <atomic>

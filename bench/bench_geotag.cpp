@@ -1,7 +1,7 @@
 // Geotagging 200 camera-size photos (4000x3000) from one track, beside the two peers that do the
 // same job on the same photos and track: exiftool -geotag and gpscorrelate. Each iteration starts
-// from fresh copies of the untagged photos. The photos and the track are made once with the shared
-// tools (../shared/tools) and kept in CORVANE_BENCH_DIR (default /tmp/corvane-bench-geotag).
+// from fresh copies of the untagged photos. The photos and the track are made once with the
+// generators of tools/ and kept in CORVANE_BENCH_DIR (default /tmp/corvane-bench-geotag).
 // The photo clocks run on the log's clock (TZ_OFFSET_HOURS=0), since capture-time matching applies
 // no correction; the peers are told the same zero offset.
 #include <benchmark/benchmark.h>
@@ -60,7 +60,7 @@ const BenchData& benchData() {
         d.work = d.folder / "work";
         d.log = d.folder / "log.nav";
         d.gpx = d.folder / "track.gpx";
-        const fs::path tools = fromEnvironment("CORVANE_SHARED", "/work/shared") / "tools";
+        const fs::path tools = CORVANE_TOOLS_DIR;
         fs::create_directories(d.folder);
         if (!fs::exists(d.gpx)) {
             const fs::path csv = d.folder / "log.csv";

@@ -4,7 +4,7 @@
 set -euo pipefail
 build=${1:?usage: bench/log_load.sh BUILD_DIR [FIXES]}
 fixes=${2:-1000000}
-tools="$(cd "$(dirname "$0")/../.." && pwd)/shared/tools"
+tools="$(cd "$(dirname "$0")/.." && pwd)/tools"
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 

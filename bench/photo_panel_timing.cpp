@@ -3,7 +3,7 @@
 // folder is chosen, the longest stall of the event loop while the rest load, and the time of an
 // automatic mapping run, to compare with `corvane-cli geotag` on the same photos.
 // usage: photo_panel_timing WORK_FOLDER (holding gps_log.nav) BIG_PHOTO_FOLDER MAPPING_FOLDER
-// (make the folders with ../shared/tools/gen_photos.sh --camera 1000 and 200, photos named
+// (make the folders with tools/gen_photos.sh --camera 1000 and 200, photos named
 // IMG_0001.jpg...)
 #include <QApplication>
 #include <QDir>

@@ -5,7 +5,7 @@
 # Needs xvfb, imagemagick and exiftool (for the photos); installs xdotool through apt if missing.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
-tools="$repo/../shared/tools"
+tools="$repo/tools"
 build=${BUILD_DIR:-$repo/build/screenshot}
 out=$(realpath -m "${1:-screenshot.png}")
 

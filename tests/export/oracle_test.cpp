@@ -123,7 +123,7 @@ TEST_F(OracleTest, GpsbabelReadsOurKml) {
 }
 
 TEST_F(OracleTest, GpxValidatesAgainstTheGpx11Schema) {
-    const auto schema = test::sharedDir() / "schemas" / "gpx11.xsd";
+    const auto schema = test::dataDir() / "schemas" / "gpx11.xsd";
     const auto result = runCommand("xmllint --noout --schema " + shellQuoted(schema.string()) +
                                    " " + shellQuoted(exportAs("gpx").string()));
     EXPECT_EQ(result.exitCode, 0) << result.output;

@@ -18,9 +18,6 @@ std::filesystem::path fromEnvironment(const char* name, const char* builtIn) {
 std::filesystem::path dataDir() {
     return fromEnvironment("CORVANE_TEST_DATA", CORVANE_DEFAULT_TEST_DATA);
 }
-std::filesystem::path sharedDir() {
-    return fromEnvironment("CORVANE_SHARED", CORVANE_DEFAULT_SHARED);
-}
 
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "corvane-test-XXXXXX").string();

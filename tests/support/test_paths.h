@@ -7,8 +7,6 @@ namespace corvane::test {
 
 // tests/data of the source tree.
 std::filesystem::path dataDir();
-// The shared project folder beside the repository (schemas, tools).
-std::filesystem::path sharedDir();
 
 // A fresh, empty folder for one test, removed when the object goes.
 class TempDir {
