@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "cli_command.h"
+#include "fileio/pending_temporaries.h"
 
 namespace {
 
@@ -16,6 +17,9 @@ void printUsage(std::ostream& out) {
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
+    // Ctrl-C or a kill in the middle of a write leaves nothing beside the user's file; commands
+    // that cancel more gently (download, geotag) put their own handler in place while they run.
+    corvane::removeTemporariesOnTermination();
     if (argc < 2 || std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h") {
         printUsage(argc < 2 ? std::cerr : std::cout);
         return argc < 2 ? 2 : 0;

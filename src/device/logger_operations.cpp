@@ -1,9 +1,9 @@
 #include "device/logger_operations.h"
 
-#include "device/atomic_file.h"
 #include "device/device_error.h"
 #include "device/logger_client.h"
 #include "device/port_list.h"
+#include "fileio/safe_replace.h"
 
 namespace corvane::device {
 
@@ -69,7 +69,11 @@ std::size_t downloadLog(const DownloadRequest& request) {
     if (request.cancel != nullptr && request.cancel->load()) {
         throw Cancelled();
     }
-    replaceFileAtomically(request.folder / kDownloadFileName, text);
+    try {
+        replaceFileContents(request.folder / kDownloadFileName, text);
+    } catch (const FileWriteError& error) {
+        throw DeviceError(error.what());
+    }
     return fixes.size();
 }
 

@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <streambuf>
 
-#include "export/atomic_output_file.h"
 #include "export/thinning.h"
+#include "fileio/safe_replace.h"
 #include "tracklog/text_encoding.h"
 
 namespace corvane {
@@ -122,7 +122,7 @@ std::filesystem::path exportViewToFile(const LogStore& store, const FileFormat& 
         throw std::runtime_error("Nothing to export: the view holds no fixes");
     }
     const std::filesystem::path target = withExtension(fileName, format.extension);
-    AtomicOutputFile file(target);
+    SafeReplace file(target);
     const std::string documentName = fileName.string();
     const auto writer = format.open(file.stream(), ExportDocument{documentName, store.viewFix(0)});
     writeAllRows(*writer, store, format, recordInterval);

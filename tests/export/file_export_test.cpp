@@ -8,7 +8,6 @@
 #include <cstring>
 #include <sstream>
 
-#include "export/atomic_output_file.h"
 #include "export/thinning.h"
 #include "export/xml_writer.h"
 #include "export_test_fixes.h"
@@ -291,35 +290,6 @@ TEST_F(FileExportTest, FailuresNameTheFileAndLeaveNothingBehind) {
 TEST_F(FileExportTest, RefusesAnEmptyView) {
     EXPECT_THROW(exportViewToFile(store_, format("csv"), dir_ / "out", 1), std::runtime_error);
     EXPECT_FALSE(std::filesystem::exists(dir_ / "out.csv"));
-}
-
-TEST(AtomicOutputFileTest, ReplacesTheTargetOnlyOnCommit) {
-    TempDir dir;
-    const auto target = dir / "out.txt";
-    test::writeFileBytes(target, "old");
-    std::filesystem::permissions(target, std::filesystem::perms(0640));
-    {
-        AtomicOutputFile file(target);
-        file.stream() << "abandoned";
-    }
-    EXPECT_EQ(readFileBytes(target), "old");
-    {
-        AtomicOutputFile file(target);
-        file.stream() << "new";
-        EXPECT_EQ(readFileBytes(target), "old");
-        file.commit();
-    }
-    EXPECT_EQ(readFileBytes(target), "new");
-
-    const auto longest = dir / (std::string(251, 'x') + ".nav");  // the longest name allowed
-    AtomicOutputFile file(longest);
-    file.stream() << "long";
-    file.commit();
-    EXPECT_EQ(readFileBytes(longest), "long");
-    EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms(0640));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
-                            std::filesystem::directory_iterator()),
-              2);
 }
 
 }  // namespace

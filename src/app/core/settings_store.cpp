@@ -1,13 +1,15 @@
 #include "settings_store.h"
 
+#include "fileio/safe_replace.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 namespace corvane::app {
 
@@ -90,12 +92,13 @@ bool SettingsStore::saveKeys(const QJsonObject& keys) const {
     if (!QDir().mkpath(QFileInfo(filePath_).absolutePath())) {
         return false;
     }
-    QSaveFile file(filePath_);
-    if (!file.open(QIODevice::WriteOnly)) {
+    const QByteArray bytes = QJsonDocument(keys).toJson(QJsonDocument::Indented);
+    try {
+        replaceFileContents(filePath_.toStdString(), std::string_view(bytes.data(), bytes.size()));
+        return true;
+    } catch (const FileWriteError&) {
         return false;
     }
-    const QByteArray bytes = QJsonDocument(keys).toJson(QJsonDocument::Indented);
-    return file.write(bytes) == bytes.size() && file.commit();
 }
 
 bool SettingsStore::keyExists(const QString& keyPath) const {
