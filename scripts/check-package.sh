@@ -52,20 +52,28 @@ echo "-- run paths stay inside the installed tree"
 for program in "$bin"/*; do
     runpath=$(readelf -d "$program" | sed -n 's/.*R\(UN\)\?PATH.*\[\(.*\)\]/\2/p')
     for entry in ${runpath//:/ }; do
+        # shellcheck disable=SC2016 # the loader's own $ORIGIN, not a shell variable
         [[ $entry == '$ORIGIN'* ]] || fail "$(basename "$program") looks for libraries in $entry"
     done
-    if ldd "$program" | grep -q 'libkavlink'; then
+    if ldd "$program" | grep 'libkavlink' > /dev/null; then
         found=$(ldd "$program" | sed -n 's/.*libkavlink.so.1 => \(.*\) (.*/\1/p')
         [[ $(realpath "$found") == "$libdir"/* ]] || fail "$(basename "$program") loads $found"
     fi
 done
 
+echo "-- libkavlink exports its header's functions and nothing else"
+# Programs built against libkavlink.so.1 rely on this list: a name that goes or changes calls for
+# a new SONAME number (src/device/CMakeLists.txt).
+declared=$(sed -n 's/^KAVLINK_API .*[ *]\([A-Za-z_][A-Za-z0-9_]*\)(.*/\1/p' "$tree/usr/include/kavlink.h" | sort)
+exported=$(nm -D --defined-only "$libdir/libkavlink.so.1" | awk '{print $3}' | sort)
+[[ $exported == "$declared" ]] || fail "libkavlink exports: ${exported//$'\n'/ }; kavlink.h declares: ${declared//$'\n'/ }"
+
 echo "-- the batch tool"
 [[ $("$bin/corvane-cli" --version) == "corvane-cli $version" ]] || fail "corvane-cli --version"
-"$bin/corvane-cli" download --help | grep -q -- '--offset HOURS' || fail "download --help"
+"$bin/corvane-cli" download --help | grep -- '--offset HOURS' > /dev/null || fail "download --help"
 printf '2008/03/15 12:00:10,113.2,E,22.2,N,20,20.5,1,1,,,\r\n2008/03/15 12:00:00,113.1,E,22.1,N,10,5,1,1,,,\r\n' \
     > "$work/tiny.nav"
-[[ $("$bin/corvane-cli" dump "$work/tiny.nav" | head -1) == "2008/03/15 12:00:00,"* ]] ||
+[[ $("$bin/corvane-cli" dump "$work/tiny.nav" | sed -n 1p) == "2008/03/15 12:00:00,"* ]] ||
     fail "corvane-cli dump"
 
 echo "-- a download from the simulator through the installed library"
@@ -112,7 +120,7 @@ for file in "$work/TRACK.NAV" "$work/extensionless"; do
     [[ $type == application/x-corvane-nav ]] || fail "$(basename "$file") is $type"
 done
 # gio only offers entries whose program is on the PATH.
-handler=$(PATH=$bin:$PATH gio mime application/x-corvane-nav | head -1)
+handler=$(PATH=$bin:$PATH gio mime application/x-corvane-nav | sed -n 1p)
 [[ $handler == *org.corvane.Corvane.desktop ]] || fail "no .nav handler: $handler"
 
 echo "-- a program built against kavlink through pkg-config"
