@@ -13,6 +13,13 @@ packages=(
   python3 unzip clang-format locales time
 )
 
+# The package: icon bitmaps drawn at build time, dependencies worked out from the binaries, and
+# the checks of the package, its desktop entry, software centre data and file type.
+packages+=(
+  librsvg2-bin dpkg-dev file
+  lintian desktop-file-utils appstream shared-mime-info libglib2.0-bin
+)
+
 missing=()
 for package in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then

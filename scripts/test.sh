@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine, builds everything with warnings as errors, and runs every test:
-# the full suite, the core suites again under a comma-decimal locale, and the core suites built
-# with AddressSanitizer and UndefinedBehaviorSanitizer. Exits non-zero on the first failure.
+# the full suite, the core suites again under a comma-decimal locale, the Debian package (made
+# from the same build) checked from an unpacked copy, and the core suites built with
+# AddressSanitizer and UndefinedBehaviorSanitizer. Exits non-zero on the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -21,6 +22,10 @@ ctest --test-dir build/test --output-on-failure -j "$jobs"
 
 echo "== core tests under a comma-decimal locale"
 LC_ALL=de_DE.UTF-8 ctest --test-dir build/test --output-on-failure -j "$jobs" -L core
+
+echo "== package, checked from an unpacked copy"
+deb=$(scripts/package.sh build/test)
+scripts/check-package.sh "$deb"
 
 echo "== core tests with sanitizers"
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVANE_WERROR=ON \

@@ -18,11 +18,13 @@ struct UsageError : std::runtime_error {
 };
 
 // One command of the batch tool. run returns the process exit code; errors may also be thrown
-// (their message goes to stderr, exit code 1).
+// (their message goes to stderr, exit code 1). help follows the usage line of "COMMAND --help":
+// what the command does, then each option, so that the tool documents itself.
 struct Command {
     std::string_view name;
     std::string_view usage;
     std::function<int(const Arguments&, std::ostream& out)> run;
+    std::string help;
 };
 
 // Every command, in the order their names sort.

@@ -89,7 +89,16 @@ int runDownload(const Arguments& args, std::ostream& out) {
 }
 
 const CommandRegistration registration(
-    {"download", "download [--port P] [--dst FOLDER] [--unit 0|1] [--offset HOURS]", runDownload});
+    {"download", "download [--port P] [--dst FOLDER] [--unit 0|1] [--offset HOURS]", runDownload,
+     "Reads the logger's memory into gps_log.nav of FOLDER, printing a progress line per tenth.\n"
+     "The file is replaced only once the whole memory arrived intact: Ctrl-C cancels and keeps\n"
+     "the previous file. On failure prints the reason and exits 1.\n\n"
+     "options:\n"
+     "  --port P         the serial port, ttyUSB0 or a full path (default: try every port the\n"
+     "                   system lists)\n"
+     "  --dst FOLDER     where gps_log.nav goes (default: the working directory)\n"
+     "  --unit 0|1       0 metres and km/h (default), 1 feet and mph\n"
+     "  --offset HOURS   whole hours, -12 to 12, added to the logger's UTC times (default 0)\n"});
 
 }  // namespace
 

@@ -25,7 +25,11 @@ int runDump(const Arguments& args, std::ostream& out) {
     return 0;
 }
 
-const CommandRegistration registration({"dump", "dump FILE", runDump});
+const CommandRegistration registration(
+    {"dump", "dump FILE", runDump,
+     "Loads a log file as the application does and prints every fix in time order, one log line\n"
+     "each (LF line ends). A file that cannot be read prints the reader's message on stderr and\n"
+     "exits 1.\n"});
 
 }  // namespace
 

@@ -23,7 +23,12 @@ int runErase(const Arguments& args, std::ostream& out) {
     return 0;
 }
 
-const CommandRegistration registration({"erase", "erase [--port P]", runErase});
+const CommandRegistration registration(
+    {"erase", "erase [--port P]", runErase,
+     "Empties the logger's memory. On failure prints the reason and exits 1.\n\n"
+     "options:\n"
+     "  --port P   the serial port, ttyUSB0 or a full path (default: try every port the system\n"
+     "             lists)\n"});
 
 }  // namespace
 

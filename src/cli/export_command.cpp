@@ -33,7 +33,17 @@ int runExport(const Arguments& arguments, std::ostream& out) {
 }
 
 const CommandRegistration registration(
-    {"export", "export nav|csv|gpx|nmea|kml FILE OUT [--interval N] [--filter SPEC]", runExport});
+    {"export", "export nav|csv|gpx|nmea|kml FILE OUT [--interval N] [--filter SPEC]", runExport,
+     std::string(
+         "Writes FILE's view, after the filter, as \"Save file\" does: positions 1, N, 2N... of "
+         "the\n"
+         "view, every fix with a photo file name and, for kml, the last fix. The file is OUT plus\n"
+         "the format's extension (not added when OUT ends with it already), written through a\n"
+         "temporary file: on failure an existing file stays as it was. Prints the path written.\n\n"
+         "options:\n"
+         "  --interval N    keep every N-th fix of the view (default 1; below 1 counts as 1)\n"
+         "  --filter SPEC   the fixes written (default all)\n") +
+         std::string(filterSpecHelp())});
 
 }  // namespace
 

@@ -106,6 +106,16 @@ FilterCriteria takeFilterOption(Arguments& args) {
     return spec ? parseFilterSpec(*spec) : FilterCriteria();
 }
 
+std::string_view filterSpecHelp() {
+    return "\nfilter specs (every end included):\n"
+           "  all                       the track fixes (the default)\n"
+           "  poi                       the landmarks\n"
+           "  kind:M                    the track fixes of kind M\n"
+           "  journey:M:J               journey J of kind M\n"
+           "  window:START..END,LO..HI  the fixes from START to END (\"yyyy/MM/dd HH:mm:ss\")\n"
+           "                            whose whole speed lies from LO to HI\n";
+}
+
 void applyFilter(app::TdmKestor& module, const FilterCriteria& criteria) {
     module.FFilterMode = criteria.mode;
     module.FSelMode = criteria.selMode;

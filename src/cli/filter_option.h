@@ -27,6 +27,9 @@ std::optional<std::string> takeOptionValue(Arguments& args, std::string_view nam
 // Removes "--filter SPEC" from args and parses SPEC; "all" when the option is absent.
 FilterCriteria takeFilterOption(Arguments& args);
 
+// The filter specs as "COMMAND --help" explains them, for every command that takes --filter.
+std::string_view filterSpecHelp();
+
 // Sets the module's filter state to criteria and applies it, as the window's controls would.
 void applyFilter(app::TdmKestor& module, const FilterCriteria& criteria);
 

@@ -108,7 +108,19 @@ int runGeotag(const Arguments& arguments, std::ostream& out) {
 }
 
 const CommandRegistration registration(
-    {"geotag", "geotag FILE PHOTO_OR_FOLDER... [--filter SPEC] [--save-nav OUT]", runGeotag});
+    {"geotag", "geotag FILE PHOTO_OR_FOLDER... [--filter SPEC] [--save-nav OUT]", runGeotag,
+     std::string(
+         "Maps photos to the fixes of FILE's view as the photo mapping button does: the view's\n"
+         "mappings are cleared first, then each photo (a folder gives its files in name order,\n"
+         "not its subfolders) is recorded at the fix logged at its EXIF capture time, or else at\n"
+         "the first later fix without a photo less than 60 minutes away, and that fix's position\n"
+         "is written into the photo's GPS tags (only the EXIF block changes). Prints one line per\n"
+         "photo. Ctrl-C stops after the photo in hand. Exits 2 when a photo could not be read,\n"
+         "recorded or written.\n\n"
+         "options:\n"
+         "  --filter SPEC    the fixes photos may map to (default all)\n"
+         "  --save-nav OUT   also save the view with its mappings as a NAV file\n") +
+         std::string(filterSpecHelp())});
 
 }  // namespace
 

@@ -42,7 +42,18 @@ int runKmz(const Arguments& arguments, std::ostream& out) {
 }
 
 const CommandRegistration registration(
-    {"kmz", "kmz FILE OUT.kmz [--interval N] [--timezone Z] [--filter SPEC]", runKmz});
+    {"kmz", "kmz FILE OUT.kmz [--interval N] [--timezone Z] [--filter SPEC]", runKmz,
+     std::string(
+         "Packs FILE's view and the photos of its fixes into a KMZ archive as \"Convert to KMZ\"\n"
+         "does: the first, every N-th and the last fix and every fix whose photo file name has "
+         "more\n"
+         "than 3 characters. \".kmz\" is appended when missing; the archive is written through a\n"
+         "temporary file. Prints the archive's path.\n\n"
+         "options:\n"
+         "  --interval N    keep every N-th fix of the view (default 1)\n"
+         "  --timezone Z    shift the time stamps back by Z hours (default 0)\n"
+         "  --filter SPEC   the fixes packed (default all)\n") +
+         std::string(filterSpecHelp())});
 
 }  // namespace
 

@@ -50,8 +50,16 @@ int runStats(const Arguments& arguments, std::ostream& out) {
     return 0;
 }
 
-const CommandRegistration registration({"stats", "stats FILE [--unit 0|1|2] [--filter SPEC]",
-                                        runStats});
+const CommandRegistration registration(
+    {"stats", "stats FILE [--unit 0|1|2] [--filter SPEC]", runStats,
+     std::string(
+         "Loads a log file, applies the filter and prints the statistics panel as the window\n"
+         "shows it, caption first, then \"Range: START - END\", the first and last time of\n"
+         "the view (\"none\" for an empty view).\n\n"
+         "options:\n"
+         "  --unit 0|1|2    distance unit: 0 kilometres (default), 1 miles, 2 nautical miles\n"
+         "  --filter SPEC   the fixes counted (default all)\n") +
+         std::string(filterSpecHelp())});
 
 }  // namespace
 

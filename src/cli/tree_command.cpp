@@ -33,7 +33,10 @@ int runTree(const Arguments& args, std::ostream& out) {
     return 0;
 }
 
-const CommandRegistration registration({"tree", "tree FILE", runTree});
+const CommandRegistration registration(
+    {"tree", "tree FILE", runTree,
+     "Prints the journey tree a load of FILE builds, two blanks of indent per level, with \"*\"\n"
+     "before the node the load selects.\n"});
 
 }  // namespace
 
