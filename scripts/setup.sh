@@ -13,6 +13,9 @@ packages=(
   python3 unzip clang-format locales time
 )
 
+# Fuzzing: clang with its libFuzzer and sanitizer runtimes (the fuzz stage of scripts/test.sh).
+packages+=(clang libclang-rt-14-dev)
+
 missing=()
 for package in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
