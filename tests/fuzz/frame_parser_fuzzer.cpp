@@ -1,6 +1,6 @@
 // Any bytes as what a serial line delivers to the host. The first byte sets the size of the pieces
-// the line hands over (1 to 256 bytes); the rest is the line's traffic. Beyond crashes and sanitizer
-// reports this checks what the download relies on:
+// the line hands over (1 to 256 bytes); the rest is the line's traffic. Beyond crashes and
+// sanitizer reports this checks what the download relies on:
 // - the frames and faults found do not depend on how the traffic was cut into pieces;
 // - every frame found encodes back into a frame that reads as itself;
 // - the message decoders take any payload with a result or a MalformedPayload, nothing else.
