@@ -295,9 +295,10 @@ TEST(FindLoggerTest, TriesEachPortUntilALoggerAnswers) {
 TEST(FindLoggerTest, SaysWhenNoPortAnswersAndNamesAPortThatTalksWithoutAnswering) {
     const SilentPort silent;
     LoggerSimProcess babbler({"--fault", "babble"});
+    // A silence timeout longer than the deadline: the babbler has the whole deadline to be heard.
     const auto messageFor = [&](const std::vector<std::string>& candidates) {
         try {
-            findLogger(candidates, waits(milliseconds(100), milliseconds(300)), nullptr);
+            findLogger(candidates, waits(milliseconds(1000), milliseconds(500)), nullptr);
         } catch (const DeviceError& error) {
             return std::string(error.what());
         }
@@ -308,7 +309,7 @@ TEST(FindLoggerTest, SaysWhenNoPortAnswersAndNamesAPortThatTalksWithoutAnswering
     // One try per port in a search: no retries to tell of.
     EXPECT_EQ(messageFor({babbler.port(), silent.path()}),
               "no logger answered on any port (no logger answers on " + babbler.port() +
-                  ": it sent 0.3 s of data without a frame of the logger protocol; is another "
+                  ": it sent 0.5 s of data without a frame of the logger protocol; is another "
                   "device on this port?)");
 }
 
