@@ -20,6 +20,9 @@ packages+=(
   lintian desktop-file-utils appstream shared-mime-info libglib2.0-bin
 )
 
+# Fuzzing: clang with its libFuzzer and sanitizer runtimes (the fuzz stage of scripts/test.sh).
+packages+=(clang libclang-rt-14-dev)
+
 missing=()
 for package in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then

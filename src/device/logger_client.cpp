@@ -1,6 +1,7 @@
 #include "device/logger_client.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "device/device_error.h"
 
@@ -8,8 +9,15 @@ namespace corvane::device {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // Flash erase takes far longer than a read on real loggers.
-constexpr int kEraseTimeoutFactor = 10;
+constexpr int kEraseSlowness = 10;
+
+// Every try of a request ended in silence or a damaged answer.
+struct RetriesExhausted : DeviceError {
+    using DeviceError::DeviceError;
+};
 
 // Accepts answers of one type whose payload take approves (take returns false for an answer to an
 // earlier request). A Nak means the logger saw a damaged request: worth repeating.
@@ -28,44 +36,86 @@ std::function<bool(const Frame&)> answerOfType(FrameType type, Take take) {
 LoggerClient::LoggerClient(SerialPort& port, const LinkOptions& options, CancelFlag cancel)
     : port_(port), options_(options), cancel_(cancel) {}
 
-bool LoggerClient::awaitAnswer(const AnswerHandler& handler, std::chrono::milliseconds timeout) {
-    // The timeout measures silence: a long chunk at a low baud rate keeps the line busy, not idle.
+LoggerClient::TryEnd LoggerClient::awaitAnswer(const AnswerHandler& accept,
+                                               std::chrono::milliseconds silence,
+                                               std::chrono::milliseconds deadline) {
+    // The silence timeout alone would let a line that never stops talking hold us forever; the
+    // deadline bounds the try however busy the line is.
+    const auto giveUpAt = Clock::now() + deadline;
+    std::size_t received = 0;
+    bool sawFrame = false;
     for (;;) {
         while (auto event = parser_.next()) {
             if (event->outcome != FrameParser::Outcome::Frame) {
-                return false;
+                return TryEnd::Damaged;
             }
+            sawFrame = true;
             try {
-                if (handler(event->frame)) {
-                    return true;
+                if (accept(event->frame)) {
+                    return TryEnd::Answered;
                 }
             } catch (const MalformedPayload&) {
-                return false;
+                return TryEnd::Damaged;
             }
         }
-        incoming_.clear();
-        if (port_.read(incoming_, timeout, cancel_) == 0) {
-            return false;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(giveUpAt - Clock::now());
+        if (left.count() <= 0) {
+            return sawFrame ? TryEnd::FramesWithoutAnswer : TryEnd::BytesWithoutFrames;
         }
+        incoming_.clear();
+        const std::size_t got = port_.read(incoming_, std::min(silence, left), cancel_);
+        // A quiet spell shorter than the silence timeout only means the deadline came first.
+        if (got == 0 && (received == 0 || left > silence)) {
+            return TryEnd::Silence;
+        }
+        received += got;
         parser_.feed(incoming_);
     }
 }
 
-void LoggerClient::transact(const Bytes& request, const AnswerHandler& handler,
-                            const std::string& what, std::chrono::milliseconds timeout) {
+std::string LoggerClient::notAnswering(TryEnd end, const Exchange& exchange,
+                                       std::chrono::milliseconds deadline) const {
+    char seconds[32];
+    const auto written =
+        std::to_chars(seconds, seconds + sizeof seconds,
+                      static_cast<double>(deadline.count()) / 1000.0, std::chars_format::fixed, 1);
+    std::string message = "no logger answers on " + port_.path() + ": it sent " +
+                          std::string(seconds, written.ptr) + " s of ";
+    message += end == TryEnd::BytesWithoutFrames ? "data without a frame of the logger protocol"
+                                                 : "frames without the answer to " + exchange.what;
+    if (options_.retries > 0) {
+        message += " (" + std::to_string(options_.retries) + " retries at " + exchange.what + ")";
+    }
+    if (end == TryEnd::BytesWithoutFrames) {
+        message += "; is another device on this port?";
+    }
+    return message;
+}
+
+void LoggerClient::transact(const Exchange& exchange) {
+    const std::chrono::milliseconds silence = options_.timeout * exchange.slowness;
+    const std::chrono::milliseconds deadline = options_.deadline
+                                                   ? *options_.deadline * exchange.slowness
+                                                   : answerDeadline(options_.baudRate, silence);
+    TryEnd end = TryEnd::Silence;
     for (int attempt = 0; attempt <= options_.retries; ++attempt) {
         if (attempt > 0) {
             // Whatever is left of a broken answer must not be mistaken for the next one.
             port_.discardInput();
             parser_.reset();
         }
-        port_.write(request, timeout, cancel_);
-        if (awaitAnswer(handler, timeout)) {
+        port_.write(exchange.request, silence, cancel_);
+        end = awaitAnswer(exchange.accept, silence, deadline);
+        if (end == TryEnd::Answered) {
             return;
         }
     }
-    throw DeviceError("transfer failed after " + std::to_string(options_.retries) + " retries at " +
-                      what);
+    if (end == TryEnd::BytesWithoutFrames || end == TryEnd::FramesWithoutAnswer) {
+        throw NotAnswering(notAnswering(end, exchange, deadline));
+    }
+    throw RetriesExhausted("transfer failed after " + std::to_string(options_.retries) +
+                           " retries at " + exchange.what);
 }
 
 LoggerIdent LoggerClient::identify() {
@@ -77,12 +127,8 @@ LoggerIdent LoggerClient::identify() {
     port_.discardInput();
     parser_.reset();
     try {
-        transact(encodeHello(), accept, "the handshake", options_.timeout);
-    } catch (const Cancelled&) {
-        throw;
-    } catch (const LinkLost&) {
-        throw;
-    } catch (const DeviceError&) {
+        transact({encodeHello(), accept, "the handshake"});
+    } catch (const RetriesExhausted&) {
         throw DeviceError("no logger answered on " + port_.path());
     }
     if (ident.protocolVersion != kProtocolVersion || ident.recordSize != kFixRecordSize ||
@@ -118,8 +164,7 @@ std::vector<FixRecord> LoggerClient::readMemory(const LoggerIdent& ident,
             fixes.insert(fixes.end(), chunk.fixes.begin(), chunk.fixes.end());
             return true;
         });
-        transact(encodeReadChunk(index), accept, "chunk " + std::to_string(index),
-                 options_.timeout);
+        transact({encodeReadChunk(index), accept, "chunk " + std::to_string(index)});
         if (progress) {
             progress(fixes.size(), ident.fixCount);
         }
@@ -137,7 +182,7 @@ void LoggerClient::erase() {
         status = decodeEraseDone(payload);
         return true;
     });
-    transact(encodeErase(), accept, "the erase", options_.timeout * kEraseTimeoutFactor);
+    transact({encodeErase(), accept, "the erase", kEraseSlowness});
     if (status != EraseStatus::Erased) {
         throw DeviceError("the logger on " + port_.path() + " refused to erase its memory");
     }

@@ -17,34 +17,37 @@ ConnectedLogger handshake(const std::string& portName, const LinkOptions& option
     return logger;
 }
 
-bool isPermissionProblem(const DeviceError& error) {
-    return std::string_view(error.what()).starts_with("permission denied");
+// A port whose failure the user can do something about: a permission to get, another device to
+// unplug. A missing or silent port is the usual case in a search and not worth telling.
+bool isWorthTelling(const DeviceError& error) {
+    return dynamic_cast<const NotAnswering*>(&error) != nullptr ||
+           dynamic_cast<const PortPermissionDenied*>(&error) != nullptr;
 }
 
 }  // namespace
 
 ConnectedLogger findLogger(const std::vector<std::string>& candidates, const LinkOptions& options,
                            CancelFlag cancel) {
-    // A port with something else on it must not hold the search up for long.
+    // One try per port: a port with something else on it must not hold the search up for long.
     LinkOptions probe = options;
     probe.retries = 0;
-    std::string permissionProblem;
+    std::string problems;
     for (const std::string& name : candidates) {
         try {
             return handshake(name, probe, cancel);
         } catch (const Cancelled&) {
             throw;
         } catch (const DeviceError& error) {
-            if (permissionProblem.empty() && isPermissionProblem(error)) {
-                permissionProblem = error.what();
+            if (isWorthTelling(error)) {
+                problems += (problems.empty() ? "" : "; ") + std::string(error.what());
             }
         }
     }
     if (candidates.empty()) {
         throw DeviceError("no logger answered on any port: the system lists no serial port");
     }
-    if (!permissionProblem.empty()) {
-        throw DeviceError("no logger answered on any port (" + permissionProblem + ")");
+    if (!problems.empty()) {
+        throw DeviceError("no logger answered on any port (" + problems + ")");
     }
     throw DeviceError("no logger answered on any port");
 }

@@ -40,19 +40,23 @@ speed_t speedConstant(int baudRate) {
     }
 }
 
-std::string openFailure(const std::string& path, int error) {
+[[noreturn]] void throwOpenFailure(const std::string& path, int error) {
     switch (error) {
         case EACCES:
         case EPERM:
-            return "permission denied on " + path + ": add yourself to the dialout group";
+            // Serial ports belong to the dialout group, and a new group membership only counts
+            // from the next login on.
+            throw PortPermissionDenied("permission denied on " + path +
+                                       ": add yourself to the dialout group (sudo adduser $USER "
+                                       "dialout), then log out and in again");
         case ENOENT:
         case ENODEV:
         case ENXIO:
-            return "no serial port " + path;
+            throw DeviceError("no serial port " + path);
         case EBUSY:
-            return path + " is busy: another program is using it";
+            throw DeviceError(path + " is busy: another program is using it");
         default:
-            return "cannot open " + path + ": " + std::strerror(error);
+            throw DeviceError("cannot open " + path + ": " + std::strerror(error));
     }
 }
 
@@ -75,7 +79,7 @@ SerialPort::SerialPort(const std::string& path, int baudRate) : path_(path) {
     // can hang the open; every later wait goes through poll.
     fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) {
-        throw DeviceError(openFailure(path, errno));
+        throwOpenFailure(path, errno);
     }
     if (!::isatty(fd_) || ::tcgetattr(fd_, &saved_) != 0) {
         ::close(fd_);

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <optional>
+#include <thread>
 
 #include "device/device_error.h"
 #include "device/logger_operations.h"
@@ -29,13 +32,12 @@ protected:
 
     std::filesystem::path logFile() const { return folder_ / kDownloadFileName; }
 
-    std::size_t download(const std::string& port, LogLineForm form = {},
-                         milliseconds timeout = milliseconds(1000)) {
+    std::size_t download(const std::string& port, LogLineForm form = {}, LinkOptions options = {}) {
         DownloadRequest request;
         request.port = port;
         request.form = form;
         request.folder = folder_.path();
-        request.options.timeout = timeout;
+        request.options = options;
         request.progress = [this](std::uint64_t received, std::uint64_t held) {
             progress_.emplace_back(received, held);
         };
@@ -43,10 +45,10 @@ protected:
     }
 
     // The error a download fails with; the log must stay byte-identical and alone in its folder.
-    std::string failedDownload(const std::string& port, milliseconds timeout) {
+    std::string failedDownload(const std::string& port, LinkOptions options) {
         std::string message = "succeeded";
         try {
-            download(port, {}, timeout);
+            download(port, {}, options);
         } catch (const DeviceError& error) {
             message = error.what();
         }
@@ -61,6 +63,13 @@ protected:
     test::TempDir folder_;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> progress_;
 };
+
+LinkOptions waits(milliseconds silence, std::optional<milliseconds> deadline = std::nullopt) {
+    LinkOptions options;
+    options.timeout = silence;
+    options.deadline = deadline;
+    return options;
+}
 
 TEST_F(DownloadTest, AMetricUtcDownloadGivesBackTheLoggersLogFile) {
     const std::vector<FixRecord> memory = sim::generateMemory({.fixCount = 3000, .seed = 3});
@@ -108,7 +117,7 @@ TEST_F(DownloadTest, EraseEmptiesTheLoggerAndTheNextDownloadKeepsTheLog) {
     LoggerSimProcess logger({"--fixes", "200", "--no-pacing"});
     eraseLog(logger.port(), {}, nullptr);
     EXPECT_EQ(
-        failedDownload(logger.port(), milliseconds(1000)),
+        failedDownload(logger.port(), waits(milliseconds(1000))),
         "the logger on " + logger.port() + " holds no fixes; the log on the computer was kept");
     EXPECT_EQ(logger.stop(), 0);
 }
@@ -142,7 +151,7 @@ TEST_F(DownloadTest, ARetryRecoversFromASingleFault) {
         LoggerSimProcess logger({"--fixes", "1000", "--chunk-fixes", "100", "--no-pacing",
                                  "--stall-ms", c.stallMs, "--fault", c.fault});
         test::writeFileBytes(logFile(), kPreviousLog);
-        EXPECT_NO_THROW(download(logger.port(), {}, milliseconds(200))) << c.fault;
+        EXPECT_NO_THROW(download(logger.port(), {}, waits(milliseconds(200)))) << c.fault;
         EXPECT_EQ(test::readFileBytes(logFile()), expected) << c.fault;
     }
 }
@@ -165,7 +174,7 @@ TEST_F(DownloadTest, AFaultThatPersistsEndsInAClearErrorAndKeepsTheLog) {
         std::vector<std::string> args{"--fixes", "1000", "--chunk-fixes", "100", "--no-pacing"};
         args.insert(args.end(), c.simArgs.begin(), c.simArgs.end());
         LoggerSimProcess logger(args);
-        const std::string message = failedDownload(logger.port(), milliseconds(100));
+        const std::string message = failedDownload(logger.port(), waits(milliseconds(100)));
         EXPECT_TRUE(message.starts_with(c.message)) << c.simArgs[1] << ": " << message;
     }
 }
@@ -173,8 +182,77 @@ TEST_F(DownloadTest, AFaultThatPersistsEndsInAClearErrorAndKeepsTheLog) {
 TEST_F(DownloadTest, AHungUpLoggerIsNamed) {
     LoggerSimProcess logger(
         {"--fixes", "1000", "--chunk-fixes", "100", "--no-pacing", "--fault", "hangup@2"});
-    EXPECT_EQ(failedDownload(logger.port(), milliseconds(200)),
+    EXPECT_EQ(failedDownload(logger.port(), waits(milliseconds(200))),
               "the logger on " + logger.port() + " hung up");
+}
+
+struct TalkingPort {
+    const char* what;
+    std::vector<std::string> simArgs;
+    std::string reason;  // what follows "no logger answers on PORT: "
+};
+
+TEST_F(DownloadTest, APortThatTalksWithoutAnsweringEndsAtTheDeadlineAndKeepsTheLog) {
+    // The silence timeout is longer than the deadline: only the deadline can end these waits.
+    constexpr milliseconds kDeadline{400};
+    const TalkingPort ports[] = {
+        {"another device streaming NMEA text",
+         {"--fault", "babble"},
+         "it sent 0.4 s of data without a frame of the logger protocol (3 retries at the "
+         "handshake); is another device on this port?"},
+        {"a logger that sends chunk 0 again and again",
+         {"--no-pacing", "--chunk-fixes", "50", "--fault", "repeat@1"},
+         "it sent 0.4 s of frames without the answer to chunk 1 (3 retries at chunk 1)"},
+    };
+    for (const auto& c : ports) {
+        std::vector<std::string> args{"--fixes", "200"};
+        args.insert(args.end(), c.simArgs.begin(), c.simArgs.end());
+        LoggerSimProcess logger(args);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(failedDownload(logger.port(), waits(milliseconds(5000), kDeadline)),
+                  "no logger answers on " + logger.port() + ": " + c.reason)
+            << c.what;
+        const auto took = std::chrono::steady_clock::now() - start;
+        // Four tries of one deadline each, with room for a busy machine.
+        EXPECT_LT(took, 4 * kDeadline + std::chrono::seconds(3)) << c.what;
+    }
+}
+
+TEST_F(DownloadTest, ACancelEndsTheWaitOnATalkingPortPromptly) {
+    LoggerSimProcess logger({"--fault", "babble"});
+    std::atomic<bool> cancel{false};
+    DownloadRequest request;
+    request.port = logger.port();
+    request.folder = folder_.path();
+    request.options.deadline = std::chrono::minutes(1);
+    request.cancel = &cancel;
+    std::thread canceller([&cancel] {
+        std::this_thread::sleep_for(milliseconds(200));
+        cancel.store(true);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(downloadLog(request), Cancelled);
+    const auto took = std::chrono::steady_clock::now() - start;
+    canceller.join();
+    EXPECT_LT(took, std::chrono::seconds(3));
+    EXPECT_EQ(test::readFileBytes(logFile()), kPreviousLog);
+}
+
+TEST(AnswerDeadlineTest, AllowsTheTurnaroundAndTwoLargestFramesOnTheWire) {
+    struct Case {
+        int baudRate;
+        milliseconds silence;
+        milliseconds deadline;
+    };
+    // A largest frame is 8199 bytes of ten bits: 711.7 ms at 115200 baud, 8540.6 ms at 9600.
+    const Case cases[] = {
+        {115200, milliseconds(1000), milliseconds(1000 + 2 * 712)},
+        {115200, milliseconds(10000), milliseconds(10000 + 2 * 712)},
+        {9600, milliseconds(1000), milliseconds(1000 + 2 * 8541)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(answerDeadline(c.baudRate, c.silence), c.deadline) << c.baudRate;
+    }
 }
 
 // A pseudo-terminal nobody answers on: a port where something other than a logger sits.
@@ -196,31 +274,31 @@ private:
 
 TEST_F(DownloadTest, APortWithoutALoggerSaysSo) {
     const SilentPort silent;
-    EXPECT_EQ(failedDownload(silent.path(), milliseconds(100)),
+    EXPECT_EQ(failedDownload(silent.path(), waits(milliseconds(100))),
               "no logger answered on " + silent.path());
 }
 
 TEST(FindLoggerTest, TriesEachPortUntilALoggerAnswers) {
     const SilentPort silent;
+    LoggerSimProcess babbler({"--fault", "babble"});
     LoggerSimProcess logger(
         {"--fixes", "10", "--no-pacing", "--model", "KL-9", "--firmware", "3.2"});
-    LinkOptions options;
-    options.timeout = milliseconds(100);
     const ConnectedLogger found =
-        findLogger({"ttyNOSUCHPORT", silent.path(), logger.port()}, options, nullptr);
+        findLogger({"ttyNOSUCHPORT", silent.path(), babbler.port(), logger.port()},
+                   waits(milliseconds(100), milliseconds(300)), nullptr);
     EXPECT_EQ(found.port->path(), logger.port());
     EXPECT_EQ(found.ident.fixCount, 10u);
     EXPECT_EQ(found.ident.model, "KL-9");
     EXPECT_EQ(found.ident.firmware, "3.2");
 }
 
-TEST(FindLoggerTest, SaysWhenNoPortAnswers) {
+TEST(FindLoggerTest, SaysWhenNoPortAnswersAndNamesAPortThatTalksWithoutAnswering) {
     const SilentPort silent;
-    LinkOptions options;
-    options.timeout = milliseconds(100);
+    LoggerSimProcess babbler({"--fault", "babble"});
+    // A silence timeout longer than the deadline: the babbler has the whole deadline to be heard.
     const auto messageFor = [&](const std::vector<std::string>& candidates) {
         try {
-            findLogger(candidates, options, nullptr);
+            findLogger(candidates, waits(milliseconds(1000), milliseconds(500)), nullptr);
         } catch (const DeviceError& error) {
             return std::string(error.what());
         }
@@ -228,6 +306,11 @@ TEST(FindLoggerTest, SaysWhenNoPortAnswers) {
     };
     EXPECT_EQ(messageFor({"ttyNOSUCHPORT", silent.path()}), "no logger answered on any port");
     EXPECT_EQ(messageFor({}), "no logger answered on any port: the system lists no serial port");
+    // One try per port in a search: no retries to tell of.
+    EXPECT_EQ(messageFor({babbler.port(), silent.path()}),
+              "no logger answered on any port (no logger answers on " + babbler.port() +
+                  ": it sent 0.5 s of data without a frame of the logger protocol; is another "
+                  "device on this port?)");
 }
 
 }  // namespace

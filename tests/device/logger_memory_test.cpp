@@ -77,14 +77,19 @@ TEST(FaultPlanTest, StrikesEachChunkFaultTheTimesAskedThenServesCleanly) {
     FaultPlan plan;
     plan.add("corrupt@3x2");
     plan.add("hangup@9");
+    plan.add("repeat@5");
     plan.add("refuse-erase");
     EXPECT_EQ(plan.strike(3), ChunkFault::CorruptChecksum);
     EXPECT_EQ(plan.strike(3), ChunkFault::CorruptChecksum);
     EXPECT_EQ(plan.strike(3), std::nullopt);
     EXPECT_EQ(plan.strike(4), std::nullopt);
     EXPECT_EQ(plan.strike(9), ChunkFault::HangUp);
+    EXPECT_EQ(plan.strike(5), ChunkFault::RepeatFirstChunk);
     EXPECT_TRUE(plan.refusesErase());
     EXPECT_FALSE(plan.holdsNothing());
+    EXPECT_FALSE(plan.babbles());
+    plan.add("babble");
+    EXPECT_TRUE(plan.babbles());
     for (const char* bad : {"corrupt", "corrupt@", "melt@3", "drop@3x", "stall@-1"}) {
         EXPECT_THROW(plan.add(bad), std::invalid_argument) << bad;
     }

@@ -13,6 +13,7 @@ const std::map<std::string_view, ChunkFault> kChunkFaultNames = {
     {"drop", ChunkFault::DropBytes},
     {"stall", ChunkFault::Stall},
     {"hangup", ChunkFault::HangUp},
+    {"repeat", ChunkFault::RepeatFirstChunk},
 };
 
 template <typename T>
@@ -36,13 +37,17 @@ void FaultPlan::add(const std::string& spec) {
         empty_ = true;
         return;
     }
+    if (spec == "babble") {
+        babble_ = true;
+        return;
+    }
     const std::string_view text = spec;
     const std::size_t at = text.find('@');
     const auto name = kChunkFaultNames.find(text.substr(0, at));
     if (at == std::string_view::npos || name == kChunkFaultNames.end()) {
         throw std::invalid_argument("unknown fault '" + spec +
-                                    "': corrupt@N, drop@N, stall@N, hangup@N (each may end in "
-                                    "xTIMES), refuse-erase, empty");
+                                    "': corrupt@N, drop@N, stall@N, hangup@N, repeat@N (each may "
+                                    "end in xTIMES), refuse-erase, empty, babble");
     }
     std::string_view where = text.substr(at + 1);
     int times = 1;

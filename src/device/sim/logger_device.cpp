@@ -87,6 +87,10 @@ Reply LoggerDevice::chunk(std::uint32_t index) {
         case ChunkFault::HangUp:
             reply.hangUpAfter = reply.bytes.size() / 2;
             break;
+        case ChunkFault::RepeatFirstChunk:
+            reply.bytes = encodeChunk(0, memory_.data(), layout.fixesInChunk(0));
+            reply.forever = true;
+            break;
     }
     return reply;
 }

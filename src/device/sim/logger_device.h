@@ -26,6 +26,8 @@ struct Reply {
     std::chrono::milliseconds delay{0};
     // The line goes dead after this many bytes of the reply (a hang-up fault); npos: never.
     std::size_t hangUpAfter = std::string::npos;
+    // The reply is sent again and again, without end (a logger stuck in a loop).
+    bool forever = false;
 };
 
 // The logger's side of the protocol, without any line: bytes in, replies out.
@@ -37,6 +39,7 @@ public:
     std::vector<Reply> receive(ByteView bytes);
 
     std::size_t fixCount() const { return memory_.size(); }
+    bool babbles() const { return faults_.babbles(); }
 
 private:
     Reply answer(const Frame& request);

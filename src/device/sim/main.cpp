@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "logger_device.h"
+#include "nmea_babble.h"
 #include "pty_line.h"
 #include "sim_options.h"
 
@@ -37,8 +38,19 @@ sigset_t blockTerminationSignals() {
     return previous;
 }
 
+// Sends the same bytes over and over until a signal ends the simulator: a line that never stops
+// talking.
+void sendForever(PtyLine& line, ByteView bytes) {
+    while (line.send(bytes, 0)) {
+    }
+}
+
 // Serves requests until a signal arrives or a hang-up fault drops the line.
 void serve(PtyLine& line, LoggerDevice& logger) {
+    if (logger.babbles()) {
+        sendForever(line, nmeaSentences());
+        return;
+    }
     Bytes request;
     while (line.receive(request)) {
         const std::size_t requestBytes = request.size();
@@ -51,6 +63,10 @@ void serve(PtyLine& line, LoggerDevice& logger) {
                 line.send(bytes.first(reply.hangUpAfter), requestBytes);
                 line.hangUp();
                 std::cerr << "corvane-logger-sim: hung up as asked\n";
+                return;
+            }
+            if (reply.forever) {
+                sendForever(line, bytes);
                 return;
             }
             if (!line.send(bytes, requestBytes)) {

@@ -22,8 +22,8 @@ inline constexpr const char* kSimUsage =
     "usage: corvane-logger-sim [--nav FILE | --fixes N] [--seed S] [--origin LAT,LON]\n"
     "                          [--baud B | --no-pacing] [--chunk-fixes K] [--stall-ms MS]\n"
     "                          [--model TEXT] [--firmware TEXT] [--fault SPEC]...\n"
-    "faults: corrupt@N, drop@N, stall@N, hangup@N (chunk N, the first time; add xT for T times),\n"
-    "        refuse-erase, empty\n";
+    "faults: corrupt@N, drop@N, stall@N, hangup@N, repeat@N (chunk N, the first time; add xT\n"
+    "        for T times), refuse-erase, empty, babble\n";
 
 // Throws std::invalid_argument with a message for a command line that makes no sense.
 SimOptions parseSimOptions(const std::vector<std::string>& args);

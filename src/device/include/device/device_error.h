@@ -14,6 +14,17 @@ struct LinkLost : DeviceError {
     using DeviceError::DeviceError;
 };
 
+// The port exists but the user may not open it.
+struct PortPermissionDenied : DeviceError {
+    using DeviceError::DeviceError;
+};
+
+// The line kept talking but nothing on it answered within the deadline: something other than a
+// logger sits on the port, or the logger is stuck. what() says which.
+struct NotAnswering : DeviceError {
+    using DeviceError::DeviceError;
+};
+
 // The caller asked the running call to stop.
 struct Cancelled : DeviceError {
     Cancelled() : DeviceError("cancelled") {}

@@ -45,7 +45,9 @@ KAVLINK_API void KavSetProgressCallback(KavProgressCallback callback, void* cont
 KAVLINK_API void KavCancel(void);
 
 /* The longest silence on the line while an answer is due, in milliseconds (default 1000). Values
- * below 1 restore the default. Process-wide. */
+ * below 1 restore the default. Process-wide. A line that talks without answering is given up at
+ * an overall deadline that follows from this timeout and the protocol's largest frame (2424 ms by
+ * default); see docs/logger-protocol.md. */
 KAVLINK_API void KavSetTimeout(int milliseconds);
 
 /* The reason the calling thread's last failed call failed, "" after a success. Valid until the
