@@ -106,7 +106,8 @@ FilterCriteria takeFilterOption(Arguments& args) {
     return spec ? parseFilterSpec(*spec) : FilterCriteria();
 }
 
-void applyFilter(app::TdmKestor& module, const FilterCriteria& criteria) {
+void applyFilter(app::TdmKestor& module, const FilterCriteria& criteria,
+                 PanelStatistics statistics) {
     module.FFilterMode = criteria.mode;
     module.FSelMode = criteria.selMode;
     module.FSelJourney = criteria.selJourney;
@@ -116,7 +117,11 @@ void applyFilter(app::TdmKestor& module, const FilterCriteria& criteria) {
         module.FSpeedLower = criteria.speedLower;
         module.FSpeedUpper = criteria.speedUpper;
     }
-    module.LogFiltering();
+    if (statistics == PanelStatistics::Computed) {
+        module.LogFiltering();
+    } else {
+        module.LogFilteringWithoutStatistics();
+    }
 }
 
 }  // namespace corvane::cli

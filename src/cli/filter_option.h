@@ -27,7 +27,12 @@ std::optional<std::string> takeOptionValue(Arguments& args, std::string_view nam
 // Removes "--filter SPEC" from args and parses SPEC; "all" when the option is absent.
 FilterCriteria takeFilterOption(Arguments& args);
 
+// Whether applying a filter works out the statistics panel's figures: only a command that prints
+// them pays for them.
+enum class PanelStatistics { Computed, Skipped };
+
 // Sets the module's filter state to criteria and applies it, as the window's controls would.
-void applyFilter(app::TdmKestor& module, const FilterCriteria& criteria);
+void applyFilter(app::TdmKestor& module, const FilterCriteria& criteria,
+                 PanelStatistics statistics);
 
 }  // namespace corvane::cli
