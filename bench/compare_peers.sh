@@ -6,18 +6,11 @@
 # needs two free cores to mean anything; CPU time is user plus system time.
 # usage: [FIXES=1000000] [RUNS=5] bench/compare_peers.sh BUILD_DIR [BASELINE_BUILD_DIR]
 set -euo pipefail
-usage="usage: [FIXES=1000000] [RUNS=5] bench/compare_peers.sh BUILD_DIR [BASELINE_BUILD_DIR]"
-declare -A cli=([ours]="$(cd "${1:?$usage}" && pwd)/src/cli/corvane-cli")
-sides=(ours)
-if [[ $# -ge 2 ]]; then
-    cli[baseline]="$(cd "$2" && pwd)/src/cli/corvane-cli"
-    sides+=(baseline)
-fi
 fixes=${FIXES:-1000000} runs=${RUNS:-5}
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/timing.sh"
-data=$(mktemp -d)
-trap 'rm -rf "$data"' EXIT
+source "$here/common.sh"
+take_builds "usage: [FIXES=1000000] [RUNS=5] bench/compare_peers.sh BUILD_DIR [BASELINE_BUILD_DIR]" "$@"
+open_data_folder
 
 echo "making a $fixes-fix log and its unicsv twin in $data"
 python3 "$here/../tools/gen_log.py" "$fixes" "$data/log.nav" --unicsv "$data/log.csv"

@@ -7,20 +7,13 @@
 # usage: [RUNS=5] [SMALL_FIXES=20000] [LARGE_FIXES=5000000] [PHOTOS=200] \
 #        bench/geotag_scale.sh BUILD_DIR [BASELINE_BUILD_DIR]
 set -euo pipefail
-usage="usage: [RUNS=5] [SMALL_FIXES=20000] [LARGE_FIXES=5000000] [PHOTOS=200] bench/geotag_scale.sh BUILD_DIR [BASELINE_BUILD_DIR]"
-declare -A cli=([ours]="$(cd "${1:?$usage}" && pwd)/src/cli/corvane-cli")
-sides=(ours)
-if [[ $# -ge 2 ]]; then
-    cli[baseline]="$(cd "$2" && pwd)/src/cli/corvane-cli"
-    sides+=(baseline)
-fi
 runs=${RUNS:-5}
 declare -A fixes=([small]=${SMALL_FIXES:-20000} [large]=${LARGE_FIXES:-5000000})
 photos=${PHOTOS:-200}
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/timing.sh"
-data=$(mktemp -d)
-trap 'rm -rf "$data"' EXIT
+source "$here/common.sh"
+take_builds "usage: [RUNS=5] [SMALL_FIXES=20000] [LARGE_FIXES=5000000] [PHOTOS=200] bench/geotag_scale.sh BUILD_DIR [BASELINE_BUILD_DIR]" "$@"
+open_data_folder
 
 echo "making a ${fixes[small]}-fix and a ${fixes[large]}-fix log and $photos camera photos in $data"
 for log in small large; do

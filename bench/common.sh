@@ -1,4 +1,31 @@
-# Shared by the comparison scripts (sourced, not run): timing a command and taking medians.
+# Shared by the comparison scripts (sourced, not run): the builds to time, timing a command and
+# taking medians.
+
+# take_builds USAGE BUILD_DIR [BASELINE_BUILD_DIR]: sets sides to "ours", then "baseline" when a
+# second folder is given, and cli[SIDE] to the corvane-cli of each; prints USAGE and exits without
+# a folder.
+declare -A cli=()
+sides=()
+take_builds() {
+    local usage=$1
+    shift
+    if [[ $# -lt 1 ]]; then
+        echo "$usage" >&2
+        exit 2
+    fi
+    cli[ours]="$(cd "$1" && pwd)/src/cli/corvane-cli"
+    sides=(ours)
+    if [[ $# -ge 2 ]]; then
+        cli[baseline]="$(cd "$2" && pwd)/src/cli/corvane-cli"
+        sides+=(baseline)
+    fi
+}
+
+# open_data_folder: sets data to a new temporary folder, removed when the script ends.
+open_data_folder() {
+    data=$(mktemp -d)
+    trap 'rm -rf "$data"' EXIT
+}
 
 # run_timed OUT_FILE COMMAND...: runs COMMAND with its output discarded and appends
 # "WALL CPU" (seconds; CPU is user plus system time of the command and its children) to OUT_FILE.
