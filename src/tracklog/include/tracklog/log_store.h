@@ -144,7 +144,7 @@ private:
     bool open_ = true;
     bool filtered_ = false;
     Predicate predicate_;
-    // Built when first asked for a file name; none while the fixes changed wholesale since.
+    // Built by the first search for a file name after a load; dropped when the fixes are replaced.
     std::optional<FileNameIndex> fileNames_;
     int suspensions_ = 0;
     bool pendingReset_ = false;
