@@ -1,8 +1,10 @@
-// Filtering with statistics and building the journey tree over a large log. The log comes from
-// the environment (CORVANE_BENCH_LOG), made with tools/gen_log.py:
+// Filtering with and without statistics, building the journey tree and finding recorded photos
+// over a large log. The log comes from the environment (CORVANE_BENCH_LOG), made with
+// tools/gen_log.py:
 //   python3 tools/gen_log.py 1000000 /tmp/log.nav
 //   CORVANE_BENCH_LOG=/tmp/log.nav build/bench/bench_data_module
-// Both report fixes per second as items_per_second.
+// The distances of the statistics are measured on two threads, so Time is wall-clock time and CPU
+// counts every thread of the process. Fixes (or look-ups) per real second are items_per_second.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -35,6 +37,10 @@ void filterAllTrack(corvane::LogStore& store, corvane::JourneyStatistics& statis
                           range);
 }
 
+void countFixes(benchmark::State& state, std::size_t perIteration) {
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(perIteration));
+}
+
 // Every fix goes through the predicate; the accepted ones feed the statistics (distance by
 // Andoyer's formula, times, speeds, heights).
 void BM_LogFilteringWithStatistics(benchmark::State& state) {
@@ -44,8 +50,19 @@ void BM_LogFilteringWithStatistics(benchmark::State& state) {
         filterAllTrack(store, statistics);
         benchmark::DoNotOptimize(statistics.totalDistance);
     }
-    state.SetItemsProcessed(state.iterations() *
-                            static_cast<std::int64_t>(store.allFixes().size()));
+    countFixes(state, store.allFixes().size());
+    state.counters["view"] = static_cast<double>(store.recordCount());
+}
+
+// The same view as the batch tool's exports and photo mapping build it.
+void BM_LogFilteringWithoutStatistics(benchmark::State& state) {
+    corvane::LogStore& store = benchStore();
+    for (auto _ : state) {
+        corvane::FilterRange range;
+        corvane::LogFilteringWithoutStatistics(store, corvane::FilterCriteria{}, range);
+        benchmark::DoNotOptimize(range.end);
+    }
+    countFixes(state, store.allFixes().size());
     state.counters["view"] = static_cast<double>(store.recordCount());
 }
 
@@ -60,12 +77,60 @@ void BM_CreateDBTree(benchmark::State& state) {
         nodes = built.tree.size();
         benchmark::DoNotOptimize(nodes);
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(store.recordCount()));
+    countFixes(state, store.recordCount());
     state.counters["nodes"] = static_cast<double>(nodes);
 }
 
-BENCHMARK(BM_LogFilteringWithStatistics)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
-BENCHMARK(BM_CreateDBTree)->Unit(benchmark::kMillisecond)->MinTime(2);
+// "Is this photo already recorded?" for state.range(0) photos recorded across the log, each
+// asked once in letter cases of its own, plus as many names nobody holds. The first look-up after
+// a load indexes the names (once per log, outside the timing); a mapping run asks once per photo.
+void BM_FindRecordedPhotos(benchmark::State& state) {
+    corvane::LogStore& store = benchStore();
+    corvane::JourneyStatistics statistics;
+    filterAllTrack(store, statistics);
+    const auto photos = static_cast<std::size_t>(state.range(0));
+    const std::size_t step = store.recordCount() / photos;
+    for (std::size_t photo = 0; photo < photos; ++photo) {
+        store.moveTo(photo * step);
+        store.setField(corvane::Field::FileName,
+                       corvane::FieldValue("img_" + std::to_string(photo) + ".jpg"));
+    }
+    store.locate(corvane::Field::FileName, "img_0.jpg");
+    std::size_t found = 0;
+    for (auto _ : state) {
+        for (std::size_t photo = 0; photo < photos; ++photo) {
+            found +=
+                store.locate(corvane::Field::FileName, "IMG_" + std::to_string(photo) + ".JPG");
+            found +=
+                store.locate(corvane::Field::FileName, "new_" + std::to_string(photo) + ".jpg");
+        }
+    }
+    if (found != photos * state.iterations()) {
+        state.SkipWithError("a recorded photo was not found");
+    }
+    countFixes(state, 2 * photos);
+}
+
+BENCHMARK(BM_LogFilteringWithStatistics)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_LogFilteringWithoutStatistics)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_CreateDBTree)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_FindRecordedPhotos)
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 }  // namespace
 

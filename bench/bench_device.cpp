@@ -1,6 +1,8 @@
 // Download speed over a paced pseudo-terminal line: the share of the line's capacity that fix
 // payload gets is what the protocol's overhead (frame bytes, checksums, request round trips)
 // leaves. Run: bench_device --benchmark_filter=Paced/100000 for the 100,000-fix figure.
+// Time is wall-clock time; CPU counts every thread of this process (the simulator's own process is
+// not counted).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -64,13 +66,23 @@ void downloadFrom(benchmark::State& state, const std::vector<std::string>& simPa
 void Paced(benchmark::State& state) {
     downloadFrom(state, {"--baud", std::to_string(kBaudRate)});
 }
-BENCHMARK(Paced)->Arg(5000)->Arg(100000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(Paced)
+    ->Arg(5000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 // Without pacing the pseudo-terminal shows what the host side costs on its own.
 void Unpaced(benchmark::State& state) {
     downloadFrom(state, {"--no-pacing"});
 }
-BENCHMARK(Unpaced)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Unpaced)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 void ParseChunks(benchmark::State& state) {
     const std::vector<FixRecord> fixes = sim::generateMemory({.fixCount = 128});
@@ -82,7 +94,7 @@ void ParseChunks(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * frame.size()));
 }
-BENCHMARK(ParseChunks);
+BENCHMARK(ParseChunks)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace
 

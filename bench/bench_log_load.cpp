@@ -1,5 +1,7 @@
 // Loading and ordering a large log. The log comes from the environment (CORVANE_BENCH_LOG); see
-// bench/log_load.sh, which makes one and runs the peer beside it.
+// bench/log_load.sh, which makes one and runs the peer beside it. A load reads on a second
+// thread, so Time is wall-clock time and CPU counts every thread of the process: fixes per second
+// are per real second.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -60,9 +62,21 @@ void BM_PeakMemoryPerFix(benchmark::State& state) {
     state.counters["peak_rss_MB"] = static_cast<double>(after) / 1024.0;
 }
 
-BENCHMARK(BM_LoadTimeOrderedLog)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_LoadShuffledLog)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_PeakMemoryPerFix)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadTimeOrderedLog)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_LoadShuffledLog)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_PeakMemoryPerFix)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 }  // namespace
 

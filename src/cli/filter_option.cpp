@@ -116,7 +116,8 @@ std::string_view filterSpecHelp() {
            "                            whose whole speed lies from LO to HI\n";
 }
 
-void applyFilter(app::TdmKestor& module, const FilterCriteria& criteria) {
+void applyFilter(app::TdmKestor& module, const FilterCriteria& criteria,
+                 PanelStatistics statistics) {
     module.FFilterMode = criteria.mode;
     module.FSelMode = criteria.selMode;
     module.FSelJourney = criteria.selJourney;
@@ -126,7 +127,11 @@ void applyFilter(app::TdmKestor& module, const FilterCriteria& criteria) {
         module.FSpeedLower = criteria.speedLower;
         module.FSpeedUpper = criteria.speedUpper;
     }
-    module.LogFiltering();
+    if (statistics == PanelStatistics::Computed) {
+        module.LogFiltering();
+    } else {
+        module.LogFilteringWithoutStatistics();
+    }
 }
 
 }  // namespace corvane::cli

@@ -30,7 +30,12 @@ FilterCriteria takeFilterOption(Arguments& args);
 // The filter specs as "COMMAND --help" explains them, for every command that takes --filter.
 std::string_view filterSpecHelp();
 
+// Whether applying a filter works out the statistics panel's figures: only a command that prints
+// them pays for them.
+enum class PanelStatistics { Computed, Skipped };
+
 // Sets the module's filter state to criteria and applies it, as the window's controls would.
-void applyFilter(app::TdmKestor& module, const FilterCriteria& criteria);
+void applyFilter(app::TdmKestor& module, const FilterCriteria& criteria,
+                 PanelStatistics statistics);
 
 }  // namespace corvane::cli

@@ -79,7 +79,7 @@ int runGeotag(const Arguments& arguments, std::ostream& out) {
     environment.workingDirectory = fs::current_path();
     app::TdmKestor module(environment);
     module.LoadNav(QString::fromStdString(args[0]));
-    applyFilter(module, filter);
+    applyFilter(module, filter, PanelStatistics::Skipped);
     if (module.CDSKestor.empty()) {
         throw std::runtime_error("The log view holds no fix to map photos to");
     }

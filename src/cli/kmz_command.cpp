@@ -26,7 +26,7 @@ int runKmz(const Arguments& arguments, std::ostream& out) {
     module.RecordInterval = interval;
     module.TimeZoneDifferent = timeZone;
     module.LoadNav(QString::fromStdString(args[0]));
-    applyFilter(module, filter);
+    applyFilter(module, filter, PanelStatistics::Skipped);
     // As the archive dialog does, whose default extension is kmz.
     const std::filesystem::path archive = std::filesystem::absolute(withExtension(args[1], ".kmz"));
     module.FKMZFolder = QString::fromStdString(archive.parent_path().string() + "/");

@@ -100,6 +100,7 @@ void LogStore::load(const std::filesystem::path& file) {
 }
 
 void LogStore::assign(std::vector<TrackPoint> fixes) {
+    fileNames_.reset();
     fixes_ = std::move(fixes);
     if (fixes_.size() > UINT32_MAX) {
         fixes_.clear();
@@ -119,6 +120,7 @@ void LogStore::open() {
 }
 
 void LogStore::close() {
+    fileNames_.reset();
     fixes_.clear();
     fixes_.shrink_to_fit();
     view_.clear();
@@ -270,6 +272,9 @@ void LogStore::filterOff() {
 }
 
 bool LogStore::locate(Field field, std::string_view value) {
+    if (field == Field::FileName && !value.empty()) {
+        return locateFileName(value);
+    }
     const bool text = fieldType(field) == FieldType::Text;
     for (std::size_t row = 0; row < view_.size(); ++row) {
         const TrackPoint& fix = fixes_[view_[row]];
@@ -287,6 +292,21 @@ bool LogStore::locate(Field field, std::string_view value) {
         }
         moveTo(row);
         return true;
+    }
+    return false;
+}
+
+bool LogStore::locateFileName(std::string_view name) {
+    if (!fileNames_) {
+        fileNames_.emplace(fixes_);
+    }
+    // Both lists ascend, so the first named fix the view holds sits on the first matching row.
+    for (const std::uint32_t fix : fileNames_->fixesNamed(name)) {
+        const auto found = std::lower_bound(view_.begin(), view_.end(), fix);
+        if (found != view_.end() && *found == fix) {
+            moveTo(static_cast<std::size_t>(found - view_.begin()));
+            return true;
+        }
     }
     return false;
 }
@@ -309,7 +329,13 @@ void LogStore::setField(Field field, const FieldValue& value) {
     TrackPoint& fix = fixes_[view_[cursor_]];
     switch (fieldType(field)) {
         case FieldType::Text:
-            fix.setText(field, value.asText());
+            if (field == Field::FileName && fileNames_) {
+                const std::string before = fix.fileName.str();
+                fix.setText(field, value.asText());
+                fileNames_->rename(view_[cursor_], before, fix.fileName.view());
+            } else {
+                fix.setText(field, value.asText());
+            }
             break;
         case FieldType::DateTime:
             fix.gpsDateTime = value.asDateTime();
@@ -349,6 +375,9 @@ void LogStore::deleteCurrent() {
         return;
     }
     const std::uint32_t removed = view_[cursor_];
+    if (fileNames_) {
+        fileNames_->erase(removed, fixes_[removed].fileName.view());
+    }
     fixes_.erase(fixes_.begin() + removed);
     view_.erase(view_.begin() + static_cast<std::ptrdiff_t>(cursor_));
     for (std::size_t row = cursor_; row < view_.size(); ++row) {

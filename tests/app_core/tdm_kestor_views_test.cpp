@@ -191,5 +191,70 @@ TEST_F(DataModuleViewsTest, StatisticsFollowTheUnitSetting) {
     EXPECT_EQ(module_->ShowParameters()[0].value, "69.17 Miles");
 }
 
+// Filtering without the statistics must leave the view, the cursor, the range and the filter a
+// later load applies exactly as the full filtering does, and no figures of an earlier view.
+TEST_F(DataModuleViewsTest, FilteringWithoutStatisticsShowsTheSameView) {
+    struct Case {
+        const char* name;
+        FilterCriteria criteria;
+    };
+    const Case cases[] = {
+        {"all track", {kFilterAllTrack}},
+        {"landmarks", {kFilterLandmarks}},
+        {"kind", {kFilterKind, 1}},
+        {"journey", {kFilterJourney, 1, 2}},
+        {"window",
+         {kFilterWindow, 0, 0, at("2008/03/15 12:00:01"), at("2008/03/15 13:00:05"), 10, 30}},
+        {"empty window",
+         {kFilterWindow, 0, 0, at("2008/03/15 12:00:00"), at("2008/03/15 14:00:00"), 20, 10}},
+    };
+    const auto applyCriteria = [this](const FilterCriteria& criteria) {
+        module_->FFilterMode = criteria.mode;
+        module_->FSelMode = criteria.selMode;
+        module_->FSelJourney = criteria.selJourney;
+        module_->FRangeStart = criteria.rangeStart;
+        module_->FRangeEnd = criteria.rangeEnd;
+        module_->FSpeedLower = criteria.speedLower;
+        module_->FSpeedUpper = criteria.speedUpper;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        module_->LoadNav("track.nav");
+        applyCriteria(c.criteria);
+        module_->LogFiltering();
+        const std::vector<std::string> fullView = viewTimes();
+        const std::size_t fullPosition = module_->CDSKestor.position();
+        const std::pair fullRange{module_->FRangeStart, module_->FRangeEnd};
+
+        module_->LoadNav("track.nav");
+        applyCriteria(c.criteria);
+        module_->CDSKestor.filterOff();
+        module_->CDSKestor.last();
+        module_->LogFilteringWithoutStatistics();
+        EXPECT_EQ(viewTimes(), fullView);
+        EXPECT_EQ(module_->CDSKestor.position(), fullPosition);
+        EXPECT_EQ((std::pair{module_->FRangeStart, module_->FRangeEnd}), fullRange);
+        EXPECT_EQ(module_->FStatistics.maxAltitude, 0);
+        EXPECT_EQ(module_->FStatistics.totalDistance, 0);
+        EXPECT_EQ(module_->ShowParameters()[0].value, "0 KMs");
+
+        module_->LoadNav("track.nav");
+        EXPECT_EQ(viewTimes(), fullView);
+    }
+}
+
+TEST_F(DataModuleViewsTest, FilteringAClosedLogChangesNothing) {
+    module_->OpenLogFile("track.nav");
+    const JourneyStatistics before = module_->FStatistics;
+    ASSERT_GT(before.totalDistance, 0);
+    const DateTime start = module_->FRangeStart;
+    module_->CDSKestor.close();
+    module_->FFilterMode = kFilterAllTrack;
+    module_->LogFilteringWithoutStatistics();
+    EXPECT_EQ(module_->FStatistics.totalDistance, before.totalDistance);
+    EXPECT_EQ(module_->FRangeStart, start);
+    EXPECT_TRUE(module_->CDSKestor.empty());
+}
+
 }  // namespace
 }  // namespace corvane::app

@@ -119,6 +119,33 @@ TEST_F(MappingRecordsTest, FindsARecordedFileNameIgnoringCaseAndFolder) {
     EXPECT_EQ(store_.cursorRow(), 1u);
 }
 
+TEST_F(MappingRecordsTest, TheLookUpFollowsRecordsAndDeletions) {
+    // The first look-up builds the store's index of names; every later change must reach it.
+    EXPECT_TRUE(isFileRecordedInView(store_, "/x/KEPT.JPG"));
+    const fs::path photo = copyFixture("exif_le.jpg", "new.jpg");
+    addPicturePath(store_, photo, logTime("2008/05/12 13:50:00"));
+    store_.moveTo(0);
+    EXPECT_TRUE(isFileRecordedInView(store_, "/x/NEW.jpg"));
+    EXPECT_EQ(store_.cursorRow(), 2u);
+
+    deleteSingleMapping(store_);
+    EXPECT_FALSE(isFileRecordedInView(store_, photo));
+
+    store_.moveTo(0);
+    EXPECT_TRUE(addPicturePathManually(store_, photo));
+    store_.setFilterPredicate([](const TrackPoint& fix) { return fix.journeyIndex == 1; });
+    store_.filterOn();
+    deleteAllMapping(store_);
+    for (const char* name : {"new.jpg", "IMG_0001.JPG", "kept.jpg"}) {
+        EXPECT_FALSE(isFileRecordedInView(store_, name)) << name;
+    }
+    // The fix the filter hid keeps its record, and is found once the view shows it again.
+    store_.filterOff();
+    EXPECT_TRUE(isFileRecordedInView(store_, "kept.jpg"));
+    EXPECT_EQ(store_.cursorRow(), 3u);
+    EXPECT_FALSE(isFileRecordedInView(store_, "new.jpg"));
+}
+
 TEST_F(MappingRecordsTest, DeleteSingleMappingClearsOnlyTheCursorsFix) {
     store_.moveTo(1);
     deleteSingleMapping(store_);

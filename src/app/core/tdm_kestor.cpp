@@ -163,6 +163,15 @@ void TdmKestor::LogFiltering() {
     }
 }
 
+void TdmKestor::LogFilteringWithoutStatistics() {
+    FilterRange range{FRangeStart, FRangeEnd};
+    if (corvane::LogFilteringWithoutStatistics(CDSKestor, filterCriteria(), range)) {
+        FStatistics = JourneyStatistics();
+        FRangeStart = range.start;
+        FRangeEnd = range.end;
+    }
+}
+
 bool TdmKestor::FilterByWindow(DateTime start, DateTime end, qint32 speedLower, qint32 speedUpper) {
     if (!CDSKestor.isOpen() || CDSKestor.empty()) {
         return false;

@@ -119,6 +119,9 @@ public:
     // Resets the statistics, re-applies the filter state, records the view's time range and
     // rounds the distance. Does nothing when the log is closed.
     void LogFiltering();
+    // The same filtering without working out the statistics, for callers that never show them;
+    // FStatistics returns to its reset state rather than describe another view.
+    void LogFilteringWithoutStatistics();
     // The "Filtering" button: the window of times and speeds, both ends included. Returns false
     // (nothing changed) when the log is closed or the view is empty; the window then does
     // nothing either. Otherwise the window shows the statistics and the new range.

@@ -48,4 +48,10 @@ struct FilterRange {
 bool LogFiltering(LogStore& store, const FilterCriteria& criteria, int unit,
                   JourneyStatistics& statistics, FilterRange& range);
 
+// The same filtering for callers that never show the statistics (the batch tool's exports and
+// photo mapping): the view, the cursor and the range come out as LogFiltering leaves them, without
+// the cost of the distances.
+bool LogFilteringWithoutStatistics(LogStore& store, const FilterCriteria& criteria,
+                                   FilterRange& range);
+
 }  // namespace corvane

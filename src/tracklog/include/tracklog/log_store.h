@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "tracklog/file_name_index.h"
 #include "tracklog/track_point.h"
 
 namespace corvane {
@@ -114,7 +115,9 @@ public:
     bool filtered() const { return filtered_; }
 
     // Moves to the first fix of the view whose field equals value, ignoring case. Returns false and
-    // leaves the cursor where it was when there is none.
+    // leaves the cursor where it was when there is none. A FILENAME is found through an index of
+    // the names the log holds, built on the first such search and kept in step with every change
+    // after it; other fields are searched fix by fix.
     bool locate(Field field, std::string_view value);
     // Moves to the first fix not earlier than time, or to the last fix when there is none.
     void gotoNearest(DateTime time);
@@ -132,6 +135,7 @@ private:
     void notifyChanged();
     void notifyCursor();
     void flushNotices();
+    bool locateFileName(std::string_view name);
 
     std::vector<TrackPoint> fixes_;
     std::vector<std::uint32_t> view_;
@@ -140,6 +144,8 @@ private:
     bool open_ = true;
     bool filtered_ = false;
     Predicate predicate_;
+    // Built by the first search for a file name after a load; dropped when the fixes are replaced.
+    std::optional<FileNameIndex> fileNames_;
     int suspensions_ = 0;
     bool pendingReset_ = false;
     bool pendingChange_ = false;
