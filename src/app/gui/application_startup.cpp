@@ -14,8 +14,9 @@ ApplicationStartup::ApplicationStartup(Options options, DialogProvider& dialogs)
     : options_(std::move(options)), dialogs_(dialogs) {}
 
 ApplicationStartup::~ApplicationStartup() {
-    window_.reset();
+    // The parameters dialog is a child of the window: it goes before the window would take it.
     parameters_.reset();
+    window_.reset();
     dataModule_.reset();
 }
 

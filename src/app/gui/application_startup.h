@@ -29,7 +29,7 @@ public:
     };
 
     ApplicationStartup(Options options, DialogProvider& dialogs);
-    // The window goes first: its grid reads the data module's log, and it waits for its jobs.
+    // The window goes before the data module: its grid reads the log, and it waits for its jobs.
     ~ApplicationStartup() override;
 
     // Shows the splash; the rest follows when its time is up.
