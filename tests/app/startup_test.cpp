@@ -16,6 +16,7 @@
 #include "application_startup.h"
 #include "dialog_provider.h"
 #include "main_window.h"
+#include "parameters_dialog.h"
 #include "scripted_dialogs.h"
 #include "single_instance.h"
 #include "splash_form.h"
@@ -56,6 +57,7 @@ struct DialogWatch {
     bool visible = false;
     bool splashShown = true;
     QString text;
+    int width = 0;
 
     void start() {
         auto* timer = new QTimer(qApp);
@@ -67,6 +69,7 @@ struct DialogWatch {
             seen = true;
             visible = modal->isVisible();
             splashShown = splashVisible();
+            width = modal->width();
             if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 text = box->text();
             }
@@ -172,6 +175,28 @@ private slots:
         show(dialogs);
         QVERIFY(watch.seen && watch.visible);
         QVERIFY(!watch.splashShown);
+    }
+
+    // A short message or a small dialog is still wide enough for the window manager to write its
+    // title in full beside the title bar's buttons.
+    void smallDialogsLeaveRoomForTheirTitles() {
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        const auto titleRoom = [&bold](const QString& title) {
+            return QFontMetrics(bold).horizontalAdvance(title) + 100;
+        };
+        QtDialogProvider dialogs;
+        DialogWatch watch;
+        watch.start();
+        dialogs.notify(nullptr, QStringLiteral("Done!"), QStringLiteral("Data Operation"),
+                       DialogProvider::Icon::None);
+        QVERIFY(watch.seen);
+        QVERIFY2(watch.width >= titleRoom(QStringLiteral("Data Operation")),
+                 qPrintable(QString::number(watch.width)));
+
+        corvane::app::TFrmParameters parameters;
+        parameters.show();
+        QVERIFY(parameters.width() >= titleRoom(QStringLiteral("Parameters")));
     }
 
     // A file named on the command line is loaded instead of gps_log.nav; one that is missing is

@@ -4,12 +4,14 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
 
 #include "desktop_handlers.h"
 #include "mapping_summary_dialog.h"
+#include "title_room.h"
 
 namespace corvane::app {
 
@@ -36,6 +38,14 @@ void takeDownSplashScreens() {
         if (window->windowType() == Qt::SplashScreen && window->isVisible()) {
             window->hide();
         }
+    }
+}
+
+// A message box is as wide as its text; a short one would show its caption cut.
+void leaveRoomForTitle(QMessageBox& box) {
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        grid->addItem(new QSpacerItem(titleBarWidth(box), 0), grid->rowCount(), 0, 1,
+                      grid->columnCount());
     }
 }
 
@@ -76,6 +86,7 @@ bool QtDialogProvider::confirm(QWidget* parent, const QString& text, const QStri
     takeDownSplashScreens();
     QMessageBox box(messageIcon(icon), caption, text, QMessageBox::Ok | QMessageBox::Cancel,
                     parent);
+    leaveRoomForTitle(box);
     return box.exec() == QMessageBox::Ok;
 }
 
@@ -83,6 +94,7 @@ void QtDialogProvider::notify(QWidget* parent, const QString& text, const QStrin
                               Icon icon) {
     takeDownSplashScreens();
     QMessageBox box(messageIcon(icon), caption, text, QMessageBox::Ok, parent);
+    leaveRoomForTitle(box);
     box.exec();
 }
 
@@ -90,6 +102,7 @@ bool QtDialogProvider::notifyWithAction(QWidget* parent, const QString& text,
                                         const QString& caption, Icon icon, const QString& action) {
     takeDownSplashScreens();
     QMessageBox box(messageIcon(icon), caption, text, QMessageBox::Ok, parent);
+    leaveRoomForTitle(box);
     QPushButton* actionButton = box.addButton(action, QMessageBox::ActionRole);
     box.setDefaultButton(QMessageBox::Ok);
     box.exec();

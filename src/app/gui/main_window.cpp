@@ -315,7 +315,7 @@ QWidget* TFrmMain::buildLogArea() {
     // The tree starts wide enough for a journey's label ("001.2008/03/15 10:00:00") at its level.
     const int journeyLabel =
         2 * TreeView1->indentation() + TreeView1->iconSize().width() +
-        TreeView1->fontMetrics().horizontalAdvance(QStringLiteral("000.0000/00/00 00:00:00")) + 16;
+        TreeView1->fontMetrics().horizontalAdvance(QStringLiteral("000.0000/00/00 00:00:00")) + 40;
     const int treeWidth = std::max(kTreeWidth, journeyLabel);
     Splitter1->setSizes({treeWidth, kLeftBlockWidth - treeWidth});
     // A wider window widens the tree too, by half as much as the grid.
