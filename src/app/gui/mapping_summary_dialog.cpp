@@ -72,6 +72,7 @@ MappingSummaryDialog::MappingSummaryDialog(QWidget* parent, MappingSummary summa
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->verticalHeader()->setVisible(false);
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
     for (int row = 0; row < table_->rowCount(); ++row) {
         const MappingSummary::Row& line = summary_.rows[static_cast<std::size_t>(row)];
         table_->setItem(row, 0, cell(QFileInfo(line.photo).fileName(), line.photo));
