@@ -15,7 +15,6 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include <fstream>
 #include <memory>
 
 #include "application_fixture.h"
@@ -28,6 +27,7 @@
 #include "scripted_dialogs.h"
 #include "single_instance.h"
 #include "tdm_kestor.h"
+#include "test_files.h"
 #include "thumbnail_browser.h"
 
 using corvane::app::DialogProvider;
@@ -35,7 +35,9 @@ using corvane::app::SingleInstance;
 using corvane::app::TdmKestor;
 using corvane::app::TFrmMain;
 using corvane::app::TFrmParameters;
+using corvane::app::test::readFile;
 using corvane::app::test::ScriptedDialogs;
+using corvane::app::test::writeFile;
 
 namespace {
 
@@ -49,16 +51,6 @@ constexpr const char* kLog =
     "2008/03/15 11:00:00,113.95,E,22.50,N,60,40,2,3,,,\r\n"
     "2008/03/15 11:00:10,113.96,E,22.50,N,70,45,2,3,,,\r\n"
     "2008/03/15 11:10:00,113.97,E,22.50,N,80,0,-1,3,,,\r\n";
-
-void writeFile(const QString& path, const std::string& bytes) {
-    std::ofstream out(path.toStdString(), std::ios::binary);
-    out << bytes;
-}
-
-std::string readFile(const QString& path) {
-    std::ifstream in(path.toStdString(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 struct Application : corvane::app::test::ApplicationFixture {
     using ApplicationFixture::ApplicationFixture;

@@ -9,7 +9,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -21,6 +20,7 @@
 #include "single_instance.h"
 #include "splash_form.h"
 #include "tdm_kestor.h"
+#include "test_files.h"
 
 using corvane::app::ApplicationStartup;
 using corvane::app::DialogProvider;
@@ -28,6 +28,7 @@ using corvane::app::QtDialogProvider;
 using corvane::app::SingleInstance;
 using corvane::app::TSplashForm;
 using corvane::app::test::ScriptedDialogs;
+using corvane::app::test::writeFile;
 
 namespace {
 
@@ -36,10 +37,6 @@ constexpr const char* kThreeFixes =
     "2008/03/15 10:00:10,113.91,E,22.50,N,20,15,1,1,,,\r\n"
     "2008/03/15 10:00:20,113.92,E,22.50,N,30,25,1,1,,,\r\n";
 constexpr const char* kOneFix = "2008/05/12 13:40:00,114.00,E,22.00,N,10,5,1,1,,,\r\n";
-
-void writeFile(const QString& path, const std::string& bytes) {
-    std::ofstream(path.toStdString(), std::ios::binary) << bytes;
-}
 
 bool splashVisible() {
     for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -100,6 +97,17 @@ private:
     static void waitUntilStarted(ApplicationStartup& startup) {
         QTRY_VERIFY_WITH_TIMEOUT(
             startup.mainWindow() != nullptr && startup.mainWindow()->isVisible(), 10000);
+    }
+    // Starts the application with logFile named on its command line (none when empty) and waits
+    // for its window.
+    std::unique_ptr<ApplicationStartup> started(DialogProvider& dialogs,
+                                                const QString& logFile = {}) const {
+        ApplicationStartup::Options named = options();
+        named.logFile = logFile;
+        auto startup = std::make_unique<ApplicationStartup>(named, dialogs);
+        startup->start();
+        waitUntilStarted(*startup);
+        return startup;
     }
     static int rows(ApplicationStartup& startup) {
         return startup.mainWindow()->DBGrid1->model()->rowCount();
@@ -205,20 +213,12 @@ private slots:
         writeFile(path(QStringLiteral("gps_log.nav")), kThreeFixes);
         writeFile(path(QStringLiteral("trip.nav")), kOneFix);
         ScriptedDialogs dialogs;
-        ApplicationStartup::Options named = options();
-        named.logFile = path(QStringLiteral("trip.nav"));
-        ApplicationStartup startup(named, dialogs);
-        startup.start();
-        waitUntilStarted(startup);
-        QCOMPARE(rows(startup), 1);
+        const auto startup = started(dialogs, path(QStringLiteral("trip.nav")));
+        QCOMPARE(rows(*startup), 1);
         QVERIFY(dialogs.shown.isEmpty());
 
         ScriptedDialogs otherDialogs;
-        ApplicationStartup::Options missing = options();
-        missing.logFile = path(QStringLiteral("absent.nav"));
-        ApplicationStartup other(missing, otherDialogs);
-        other.start();
-        waitUntilStarted(other);
+        const auto other = started(otherDialogs, path(QStringLiteral("absent.nav")));
         QCOMPARE(otherDialogs.shown.size(), 1);
         QVERIFY2(otherDialogs.shown.first().contains(path(QStringLiteral("absent.nav"))),
                  qPrintable(otherDialogs.shown.first()));
@@ -235,11 +235,10 @@ private slots:
         QVERIFY(first.becomeFirst());
         writeFile(path(QStringLiteral("gps_log.nav")), kThreeFixes);
         ScriptedDialogs dialogs;
-        ApplicationStartup startup(options(), dialogs);
+        const auto running = started(dialogs);
+        ApplicationStartup& startup = *running;
         connect(&first, &SingleInstance::activationRequested, &startup,
                 &ApplicationStartup::activate);
-        startup.start();
-        waitUntilStarted(startup);
         QCOMPARE(rows(startup), 3);
 
         QSignalSpy requests(&first, &SingleInstance::activationRequested);
@@ -265,19 +264,17 @@ private slots:
         writeFile(path(QStringLiteral("gps_log.nav")), kThreeFixes);
         writeFile(path(QStringLiteral("trip.nav")), kOneFix);
         ScriptedDialogs dialogs;
-        ApplicationStartup startup(options(), dialogs);
-        startup.start();
-        waitUntilStarted(startup);
-        QDialog busy(startup.mainWindow());
+        const auto startup = started(dialogs);
+        QDialog busy(startup->mainWindow());
         busy.open();
         QVERIFY(QApplication::activeModalWidget() == &busy);
-        startup.activate(path(QStringLiteral("trip.nav")));
-        QCOMPARE(rows(startup), 3);
+        startup->activate(path(QStringLiteral("trip.nav")));
+        QCOMPARE(rows(*startup), 3);
         QVERIFY2(dialogs.shown.last().contains(QStringLiteral("was not opened")),
                  qPrintable(dialogs.shown.last()));
         busy.reject();
-        startup.activate(path(QStringLiteral("trip.nav")));
-        QCOMPARE(rows(startup), 1);
+        startup->activate(path(QStringLiteral("trip.nav")));
+        QCOMPARE(rows(*startup), 1);
     }
 
     // A file handed over while the splash is still up is the one the start loads.

@@ -63,6 +63,13 @@ std::optional<DialogProvider::FileChoice> runFileDialog(QFileDialog& dialog,
 
 }  // namespace
 
+QPixmap messagePicture(DialogProvider::Icon icon) {
+    // The box knows the style's picture and size for each kind of message.
+    QMessageBox box;
+    box.setIcon(messageIcon(icon));
+    return box.iconPixmap();
+}
+
 QStringList qtNameFilters(const QString& filter) {
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList filters;

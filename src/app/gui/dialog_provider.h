@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QString>
 
 #include <optional>
@@ -62,6 +63,9 @@ public:
                                        const QString& initialName) override;
     bool openDocument(const QString& path) override;
 };
+
+// The standard picture of a message box with icon; null for Icon::None.
+QPixmap messagePicture(DialogProvider::Icon icon);
 
 // "nav|*.nav|csv|*.csv" as Qt's name filters: "nav (*.nav)", "csv (*.csv)".
 QStringList qtNameFilters(const QString& filter);

@@ -8,11 +8,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include <optional>
 #include <set>
 
 #include "error_text.h"
@@ -30,20 +28,6 @@ QTableWidgetItem* cell(const QString& text, const QString& hint = {}) {
     return item;
 }
 
-std::optional<QStyle::StandardPixmap> standardPicture(DialogProvider::Icon icon) {
-    switch (icon) {
-        case DialogProvider::Icon::Information:
-            return QStyle::SP_MessageBoxInformation;
-        case DialogProvider::Icon::Warning:
-            return QStyle::SP_MessageBoxWarning;
-        case DialogProvider::Icon::Error:
-            return QStyle::SP_MessageBoxCritical;
-        case DialogProvider::Icon::None:
-            break;
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 MappingSummaryDialog::MappingSummaryDialog(QWidget* parent, MappingSummary summary,
@@ -57,9 +41,7 @@ MappingSummaryDialog::MappingSummaryDialog(QWidget* parent, MappingSummary summa
     setWindowTitle(caption);
 
     auto* picture = new QLabel(this);
-    if (const auto standard = standardPicture(icon)) {
-        picture->setPixmap(style()->standardIcon(*standard).pixmap(32, 32));
-    }
+    picture->setPixmap(messagePicture(icon));
     auto* headline = new QLabel(summary_.headline(), this);
     headline->setObjectName(QStringLiteral("Headline"));
     headline->setWordWrap(true);
