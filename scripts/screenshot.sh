@@ -53,6 +53,8 @@ done
 sleep 1.5
 title=$(xdotool getwindowname "$window")
 [[ $title == "Corvane 1.5.0.48" ]] || { echo "unexpected caption: '$title'" >&2; exit 1; }
+# The class the menu entry names (StartupWMClass), so that the desktop groups the window with it.
+xprop -id "$window" WM_CLASS | grep -q '"Corvane"$' || { echo "unexpected window class" >&2; exit 1; }
 sleep 0.5
 # Clicks at client coordinates of the default layout. The photo panel's open button (rightmost
 # of its row), then the file dialog's name field.

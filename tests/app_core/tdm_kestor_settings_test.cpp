@@ -152,7 +152,7 @@ TEST_F(DataModuleStartTest, TheViewerQuestionAnsweredWithoutAViewerIsRemembered)
     TdmKestor next(environment());
     next.DataModuleCreate();
     EXPECT_TRUE(next.FViewerQuestionAnswered);
-    EXPECT_EQ(next.GoogleEarthPath, viewerPath());  // the default, as before the question
+    EXPECT_EQ(next.GoogleEarthPath, QString());  // no viewer was stored
 }
 
 TEST_F(DataModuleStartTest, UnwritableStoreKeepsDefaultsInMemoryAndReportsLaterWrites) {

@@ -41,7 +41,11 @@ QString logFileArgument(const QApplication& application) {
 
 int main(int argc, char** argv) {
     QApplication qtApplication(argc, argv);
+    // Before the first window: the window manager's class of every window ("Corvane", as the
+    // menu entry expects) is taken from it. The captions stay exactly the program's own texts.
+    QApplication::setApplicationName(QStringLiteral("Corvane"));
     QApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.corvane.Corvane"));
     // The pictures live in the static GUI library, whose resource registration the linker
     // would otherwise drop.
     Q_INIT_RESOURCE(icons);

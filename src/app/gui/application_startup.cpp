@@ -1,6 +1,5 @@
 #include "application_startup.h"
 
-#include <QApplication>
 #include <QTimer>
 
 #include "dialog_provider.h"
@@ -27,7 +26,6 @@ void ApplicationStartup::start() {
 }
 
 void ApplicationStartup::finish() {
-    QApplication::setApplicationName(options_.environment.appTitle);
     dataModule_ = std::make_unique<TdmKestor>(options_.environment);
     parameters_ = std::make_unique<TFrmParameters>();
     window_ = std::make_unique<TFrmMain>(*dataModule_, *parameters_, dialogs_);
