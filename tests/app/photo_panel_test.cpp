@@ -682,10 +682,12 @@ private slots:
         run.results[12].message = "disk full";
         run.results[13].outcome = corvane::PhotoOutcome::NoExif;
         run.results[13].row.reset();
+        // A photo refused (its tags not written) failed as much as one that could not be written.
+        run.results[14].outcome = corvane::PhotoOutcome::Refused;
         run.cancelled = true;
         const corvane::app::MappingSummary summary = corvane::app::summariseMapping(run, 40);
         QCOMPARE(summary.headline(),
-                 QStringLiteral("30 of 40 photographs handled: 28 mapped, 1 skipped, 1 failed. "
+                 QStringLiteral("30 of 40 photographs handled: 27 mapped, 1 skipped, 2 failed. "
                                 "The mapping was cancelled; the photographs after these are "
                                 "untouched."));
 
