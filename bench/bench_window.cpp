@@ -38,13 +38,20 @@ public:
     void notify(QWidget*, const QString& text, const QString&, Icon) override {
         throw std::runtime_error("unexpected notice: " + text.toStdString());
     }
+    bool notifyWithAction(QWidget*, const QString& text, const QString&, Icon,
+                          const QString&) override {
+        throw std::runtime_error("unexpected notice: " + text.toStdString());
+    }
+    void showMappingSummary(QWidget*, const MappingSummary&, const QString&, Icon) override {
+        throw std::runtime_error("unexpected mapping summary");
+    }
     std::optional<FileChoice> openFile(QWidget*, const QString&, const QString&) override {
         return {};
     }
     std::optional<FileChoice> saveFile(QWidget*, const QString&, const QString&) override {
         return {};
     }
-    void openDocument(const QString& path) override {
+    bool openDocument(const QString& path) override {
         throw std::runtime_error("unexpected opening of " + path.toStdString());
     }
 };

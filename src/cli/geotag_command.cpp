@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <ostream>
@@ -9,6 +8,7 @@
 #include "export/file_export.h"
 #include "filter_option.h"
 #include "geotag/mapping_run.h"
+#include "natural_name_order.h"
 #include "tdm_kestor.h"
 
 namespace corvane::cli {
@@ -17,7 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The photos named on the line: a folder gives its files (not its subfolders) in name order.
+// The photos named on the line: a folder gives its files (not its subfolders) in natural name
+// order.
 // Paths are made absolute, since the log records each photo's folder in full.
 QStringList photoList(const std::vector<std::string>& names) {
     QStringList photos;
@@ -27,16 +28,15 @@ QStringList photoList(const std::vector<std::string>& names) {
             photos.push_back(QString::fromStdString(path.string()));
             continue;
         }
-        std::vector<fs::path> files;
+        QStringList files;
         for (const fs::directory_entry& entry : fs::directory_iterator(path)) {
             if (!entry.is_directory()) {
-                files.push_back(entry.path());
+                files.push_back(QString::fromStdString(entry.path().string()));
             }
         }
-        std::sort(files.begin(), files.end());
-        for (const fs::path& file : files) {
-            photos.push_back(QString::fromStdString(file.string()));
-        }
+        // The photo browser's order, so that both map the same photo to the same fix.
+        app::sortByNaturalName(files);
+        photos += files;
     }
     return photos;
 }

@@ -1,8 +1,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -12,7 +15,6 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include <fstream>
 #include <memory>
 
 #include "application_fixture.h"
@@ -20,16 +22,22 @@
 #include "logger_sim_process.h"
 #include "main_window.h"
 #include "parameters_dialog.h"
+#include "photo_view.h"
+#include "progress_dialog.h"
 #include "scripted_dialogs.h"
 #include "single_instance.h"
 #include "tdm_kestor.h"
+#include "test_files.h"
+#include "thumbnail_browser.h"
 
 using corvane::app::DialogProvider;
 using corvane::app::SingleInstance;
 using corvane::app::TdmKestor;
 using corvane::app::TFrmMain;
 using corvane::app::TFrmParameters;
+using corvane::app::test::readFile;
 using corvane::app::test::ScriptedDialogs;
+using corvane::app::test::writeFile;
 
 namespace {
 
@@ -44,16 +52,6 @@ constexpr const char* kLog =
     "2008/03/15 11:00:10,113.96,E,22.50,N,70,45,2,3,,,\r\n"
     "2008/03/15 11:10:00,113.97,E,22.50,N,80,0,-1,3,,,\r\n";
 
-void writeFile(const QString& path, const std::string& bytes) {
-    std::ofstream out(path.toStdString(), std::ios::binary);
-    out << bytes;
-}
-
-std::string readFile(const QString& path) {
-    std::ifstream in(path.toStdString(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 struct Application : corvane::app::test::ApplicationFixture {
     using ApplicationFixture::ApplicationFixture;
 
@@ -63,7 +61,36 @@ struct Application : corvane::app::test::ApplicationFixture {
             window->TreeView1->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
         return found.isEmpty() ? nullptr : found.first();
     }
+    QString fileNameAt(int row) const {
+        const std::string_view name =
+            dm->CDSKestor.viewFix(static_cast<std::size_t>(row)).fileName.view();
+        return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    }
+    // Maps photo by hand to the fix of row, as the photo panel's button does.
+    void mapByHand(const QString& photo, int row) {
+        window->ImageEnMView1->setPaths({photo});
+        window->ImageEnMView1->selectSilently(0);
+        window->DBGrid1->selectRow(row);
+        QTest::mouseClick(window->ButtonManualPhotoMapping, Qt::LeftButton);
+    }
+    // What a download must leave alone when it brings no new log.
+    struct OpenState {
+        int rows;
+        QString mapped;
+        std::size_t cursor;
+        QString node;
+        bool operator==(const OpenState&) const = default;
+    };
+    OpenState openState() const {
+        return {rows(), fileNameAt(1), dm->CDSKestor.cursorRow(),
+                window->TreeView1->currentItem() ? window->TreeView1->currentItem()->text(0)
+                                                 : QString()};
+    }
 };
+
+QString testPhoto(const QString& name) {
+    return QString::fromLocal8Bit(qgetenv("CORVANE_TEST_DATA")) + QStringLiteral("/photos/") + name;
+}
 
 }  // namespace
 
@@ -103,6 +130,59 @@ private slots:
         QCOMPARE(app.parameters->ComboBoxUnit->currentText(), QStringLiteral("SIsystem"));
         QVERIFY(!app.window->CBoxComport->isEnabled());
         QCOMPARE(app.window->size(), QSize(1012, 716));
+    }
+
+    // The fixed layout is the default and least size; a larger window gives the room to the
+    // grid, the tree and the photo panel.
+    void theWindowGrowsItsGridTreeAndPhotoPanel() {
+        auto app = startWithLog();
+        TFrmMain& window = *app->window;
+        QCOMPARE(window.minimumSize(), QSize(1012, 716));
+        QVERIFY(window.maximumWidth() > 1012 && window.maximumHeight() > 716);
+        QWidget* const grown[] = {window.DBGrid1, window.TreeView1, window.ImageEnView1,
+                                  window.ImageEnMView1};
+        std::vector<QSize> before;
+        for (QWidget* widget : grown) {
+            before.push_back(widget->size());
+        }
+        window.resize(1400, 900);
+        QTRY_COMPARE(window.size(), QSize(1400, 900));
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            QVERIFY2(
+                grown[i]->width() > before[i].width() && grown[i]->height() > before[i].height(),
+                qPrintable(grown[i]->objectName()));
+        }
+        // The photo view keeps a camera photo's shape.
+        QCOMPARE(window.ImageEnView1->height(), window.ImageEnView1->width() * 3 / 4);
+    }
+
+    // Numbers and one-letter columns are as wide as their content and title, no wider.
+    void shortColumnsFitTheirContentAndTitle() {
+        auto app = startWithLog();
+        QTableView& grid = *app->window->DBGrid1;
+        QHeaderView& header = *grid.horizontalHeader();
+        for (const char* name : {"LONGITUDE", "EW", "LATITUDE", "NS", "ALTITUDE", "SPEED"}) {
+            int column = 0;
+            while (grid.model()->headerData(column, Qt::Horizontal).toString() !=
+                   QLatin1String(name)) {
+                ++column;
+            }
+            int widestText = 0;
+            for (int row = 0; row < grid.model()->rowCount(); ++row) {
+                widestText =
+                    std::max(widestText, grid.fontMetrics().horizontalAdvance(
+                                             grid.model()->index(row, column).data().toString()));
+            }
+            const int width = grid.columnWidth(column);
+            const int title = header.sectionSizeHint(column);
+            QVERIFY2(width >= title && width > widestText, qPrintable(QString::number(width)));
+            QVERIFY2(width <= std::max(title, widestText + 24), qPrintable(QString::number(width)));
+        }
+        // A journey's label is not cut at the tree's first width.
+        QTreeWidget& tree = *app->window->TreeView1;
+        QTreeWidgetItem* journey = app->node(QStringLiteral("001.2008/03/15 10:00:00"));
+        QVERIFY(journey != nullptr);
+        QVERIFY(tree.visualItemRect(journey).right() <= tree.viewport()->width());
     }
 
     void reportsABadLogAndStillStarts() {
@@ -298,37 +378,82 @@ private slots:
         QCOMPARE(app->dm->CDSKestor.allFixes().size(), std::size_t{300});
     }
 
-    void enterStartsTheDownloadUnlessAnotherButtonHasTheFocus() {
-        auto app = startWithLog();
-        bool asked = false;
-        const auto answer = [&] {
-            asked = app->parameters->isVisible();
-            app->parameters->reject();
-        };
-        QTimer::singleShot(0, app->parameters.get(), answer);
-        QTest::keyClick(app->window->DBGrid1, Qt::Key_Return);
-        QVERIFY(asked);
-
-        asked = false;
-        app->window->ButtonErase->setFocus();
-        QTimer::singleShot(0, app->parameters.get(), answer);
-        QTest::keyClick(app->window->ButtonErase, Qt::Key_Return);
-        QVERIFY(!asked);
-        QVERIFY(!app->parameters->isVisible());
-    }
-
-    void aFailedDownloadKeepsTheLogAndSaysWhy() {
+    // Download is the default button of the toolbar's lists and pickers; Enter in the grid, the
+    // tree or on another button starts nothing.
+    void enterDownloadsFromTheToolbarOnly() {
         auto app = startWithLog();
         TFrmMain& window = *app->window;
+        // Presses Enter on target; whether the parameters dialog of a download came up.
+        const auto enterAsks = [&app](QWidget* target) {
+            bool asked = false;
+            QTimer::singleShot(0, app->parameters.get(), [&] {
+                asked = app->parameters->isVisible();
+                app->parameters->reject();
+            });
+            target->setFocus();
+            QTest::keyClick(target, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            return asked;
+        };
+        for (QWidget* target : std::initializer_list<QWidget*>{
+                 window.DBGrid1, window.TreeView1, window.ButtonErase, window.ButtonKMZ}) {
+            QVERIFY2(!enterAsks(target), qPrintable(target->objectName()));
+        }
+        for (QWidget* target : std::initializer_list<QWidget*>{
+                 window.ComboBoxTimeZone, window.ComboBoxSpeedLower, window.ButtonDownload}) {
+            QVERIFY2(enterAsks(target), qPrintable(target->objectName()));
+        }
+        QVERIFY(!window.downloadJob().isRunning());
+    }
+
+    // A download that brings no new log leaves the log the user opened, the photos mapped in it,
+    // the cursor and the tree as they were: a failed one and a cancelled one alike.
+    void aFailedOrCancelledDownloadKeepsTheOpenLogAndItsMappings() {
+        auto app = startWithLog();
+        TFrmMain& window = *app->window;
+        // Another log than gps_log.nav is open, with a photo mapped by hand.
+        writeFile(path(QStringLiteral("trip.nav")), kLog);
+        app->dialogs.openAnswers = {
+            DialogProvider::FileChoice{path(QStringLiteral("trip.nav")), 1}};
+        QTest::mouseClick(window.ButtonOpenFile, Qt::LeftButton);
+        const QString photo = path(QStringLiteral("plain.jpg"));
+        QVERIFY(QFile::copy(testPhoto(QStringLiteral("no_exif.jpg")), photo));
+        app->mapByHand(photo, 1);
+        QCOMPARE(app->fileNameAt(1), QStringLiteral("plain.jpg"));
+        window.DBGrid1->selectRow(2);
+        const Application::OpenState before = app->openState();
+        QCOMPARE(before.cursor, std::size_t{2});
+
         QTest::mouseClick(window.sCheckBox1, Qt::LeftButton);
         window.CBoxComport->setEditText(path(QStringLiteral("no-such-port")));
         QTimer::singleShot(0, app->parameters.get(), &QDialog::accept);
         window.ButtonDownloadClick();
         QTRY_VERIFY_WITH_TIMEOUT(!window.downloadJob().isRunning(), 60000);
-        QCOMPARE(readFile(path(QStringLiteral("gps_log.nav"))), std::string(kLog));
-        QCOMPARE(app->dm->CDSKestor.allFixes().size(), std::size_t{8});
         QVERIFY(app->dialogs.shown.last().contains(QStringLiteral("did not complete")));
+        QCOMPARE(app->dialogs.icons.back(), DialogProvider::Icon::Warning);
+        QVERIFY(app->openState() == before);
+        QCOMPARE(readFile(path(QStringLiteral("gps_log.nav"))), std::string(kLog));
         QCOMPARE(app->dm->MesureUnit, 0);
+        // The grid still shows the mapped fix and the cursor where they were.
+        QCOMPARE(window.DBGrid1->model()->index(1, 0).data(Qt::BackgroundRole).value<QColor>(),
+                 QColor(255, 0, 255));
+        QCOMPARE(window.DBGrid1->currentIndex().row(), 2);
+
+        // A logger that stalls, and the user cancels.
+        corvane::device::sim::LoggerSimProcess logger(
+            {"--fixes", "3000", "--no-pacing", "--fault", "stall@1", "--stall-ms", "30000"});
+        window.CBoxComport->setEditText(QString::fromStdString(logger.port()));
+        QTimer::singleShot(0, app->parameters.get(), &QDialog::accept);
+        window.ButtonDownloadClick();
+        QVERIFY(window.downloadJob().isRunning());
+        auto* cancel = window.downloadJob().dialog()->findChild<QPushButton*>();
+        QVERIFY(cancel != nullptr);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.downloadJob().isRunning(), 30000);
+        QVERIFY2(app->dialogs.shown.last().contains(QStringLiteral("did not complete")),
+                 qPrintable(app->dialogs.shown.last()));
+        QVERIFY(app->openState() == before);
+        QCOMPARE(readFile(path(QStringLiteral("gps_log.nav"))), std::string(kLog));
     }
 
     void aSecondStartActivatesTheFirst() {

@@ -1,11 +1,14 @@
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -15,12 +18,16 @@
 
 #include "application_fixture.h"
 #include "background_job.h"
+#include "export/export_formats.h"
+#include "file_size_limit.h"
 #include "geotag/photo_exif.h"
 #include "image_decode.h"
 #include "log_table_model.h"
 #include "main_window.h"
 #include "mapping_summary.h"
+#include "mapping_summary_dialog.h"
 #include "parameters_dialog.h"
+#include "photo_view.h"
 #include "progress_dialog.h"
 #include "scripted_dialogs.h"
 #include "tdm_kestor.h"
@@ -155,7 +162,11 @@ private slots:
 
         app.openFolder(photo(QStringLiteral("exif_be.jpg")));
         QCOMPARE(app.dialogs.openRequests.last(),
-                 QStringLiteral("|JPEG Bitmap (*.jpg;*.jpeg;*.jpe;*.jif)|*.jpg;*.jpeg;*.jpe"));
+                 QStringLiteral("|JPEG Bitmap|*.jpg;*.jpeg;*.jpe;*.jif"));
+        // The dialog lists each pattern once.
+        QCOMPARE(
+            corvane::app::qtNameFilters(QStringLiteral("JPEG Bitmap|*.jpg;*.jpeg;*.jpe;*.jif")),
+            QStringList{QStringLiteral("JPEG Bitmap (*.jpg *.jpeg *.jpe *.jif)")});
         // Nine images (the PNG too); neither the text file nor the folder.
         QCOMPARE(app.browser().count(), 9);
         QVERIFY(app.browser().paths().contains(photo(QStringLiteral("picture.png"))));
@@ -176,12 +187,99 @@ private slots:
         }
 
         // Cancelling the dialog empties the labels and keeps the thumbnails.
-        app.clickThumbnail(photo(QStringLiteral("exif_be.jpg")));
+        app.clickThumbnail(photo(QStringLiteral("exif_le.jpg")));
         QVERIFY(!app.window->LabelPhotoDatetime->text().isEmpty());
         app.dialogs.openAnswers = {std::nullopt};
         QTest::mouseClick(app.window->ButtonOpenPhoto, Qt::LeftButton);
         QCOMPARE(app.window->LabelPhotoDatetime->text(), QString());
         QCOMPARE(app.browser().count(), 9);
+    }
+
+    // The browser lists a folder in natural name order, and the mapping run takes the photos in
+    // that order: the batch tool gives the same photos to the same fixes.
+    void photosFollowNaturalNameOrder() {
+        const QStringList names = {QStringLiteral("IMG_10.jpg"), QStringLiteral("img_2.jpg"),
+                                   QStringLiteral("IMG_1.jpg")};
+        for (const QString& name : names) {
+            QVERIFY(QFile::copy(QString::fromLocal8Bit(qgetenv("CORVANE_TEST_DATA")) +
+                                    QStringLiteral("/photos/exif_le.jpg"),
+                                photo(name)));
+        }
+        Application app(folder_->path());
+        app.openFolder(photo(QStringLiteral("IMG_10.jpg")));
+        QCOMPARE(app.browser().paths(), (QStringList{photo(QStringLiteral("IMG_1.jpg")),
+                                                     photo(QStringLiteral("img_2.jpg")),
+                                                     photo(QStringLiteral("IMG_10.jpg"))}));
+        QTest::mouseClick(app.window->ButtonPhotoMapping, Qt::LeftButton);
+        app.waitForMapping();
+        const auto& rows = app.dialogs.summaries.back().rows;
+        QCOMPARE(rows.size(), std::size_t{3});
+        QCOMPARE(rows[0].photo, photo(QStringLiteral("IMG_1.jpg")));
+        QCOMPARE(rows[1].photo, photo(QStringLiteral("img_2.jpg")));
+        QCOMPARE(rows[2].photo, photo(QStringLiteral("IMG_10.jpg")));
+        // All three were taken at 13:45:10, the fix each is recorded at in turn: the last in name
+        // order keeps it.
+        QCOMPARE(app.fileNameAt(kRow1345), QStringLiteral("IMG_10.jpg"));
+    }
+
+    // A photo that cannot be decoded says so in the photo view instead of leaving it blank.
+    void anUnreadablePhotoSaysWhyInThePhotoView() {
+        copyFixtures({QStringLiteral("exif_le.jpg")});
+        QFile broken(photo(QStringLiteral("broken.jpg")));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write(readBytes(photo(QStringLiteral("exif_le.jpg"))).left(40));
+        broken.close();
+        Application app(folder_->path());
+        app.openFolder(photo(QStringLiteral("broken.jpg")));
+        QTRY_VERIFY(app.window->ImageEnView1->text().startsWith(
+            QStringLiteral("broken.jpg cannot be shown: ")));
+        QVERIFY(app.window->ImageEnView1->pixmap().isNull());
+        // The next photo shows again.
+        app.clickThumbnail(photo(QStringLiteral("exif_le.jpg")));
+        QTRY_VERIFY(!app.window->ImageEnView1->pixmap().isNull());
+        QCOMPARE(app.window->ImageEnView1->text(), QString());
+    }
+
+    // Photos whose tags could not be written: the run ends with a warning, and the grid and the
+    // export show exactly what the log records, fix by fix.
+    void aRunWithFailuresEndsWithAWarningAndTheGridFollowsTheRecords() {
+        copyFixtures({QStringLiteral("exif_le.jpg"), QStringLiteral("exif_be.jpg")});
+        Application app(folder_->path());
+        app.openFolder(photo(QStringLiteral("exif_le.jpg")));
+        const QByteArray before = readBytes(photo(QStringLiteral("exif_be.jpg")));
+        {
+            // Nothing larger than this can be written while the run lasts.
+            const corvane::test::FileSizeLimit limit(100);
+            QTest::mouseClick(app.window->ButtonPhotoMapping, Qt::LeftButton);
+            app.waitForMapping();
+        }
+        QCOMPARE(readBytes(photo(QStringLiteral("exif_be.jpg"))), before);
+        const corvane::app::MappingSummary& summary = app.dialogs.summaries.back();
+        QCOMPARE(summary.failed, std::size_t{2});
+        QCOMPARE(summary.rows[0].outcome, QStringLiteral("write failed"));
+        QVERIFY(summary.rows[0].reason.contains(photo(QStringLiteral("exif_be.jpg"))));
+        QCOMPARE(app.dialogs.icons.back(), DialogProvider::Icon::Warning);
+
+        const QString nav = folder_->filePath(QStringLiteral("mapped"));
+        app.dialogs.saveAnswers = {DialogProvider::FileChoice{nav, 1}};
+        QTest::mouseClick(app.window->ButtonSaveFile, Qt::LeftButton);
+        const QByteArray exported = readBytes(nav + QStringLiteral(".nav"));
+        QAbstractItemModel& grid = *app.window->DBGrid1->model();
+        for (int row = 0; row < grid.rowCount(); ++row) {
+            const bool recorded = !app.fileNameAt(row).isEmpty();
+            const bool fuchsia =
+                grid.index(row, 0).data(Qt::BackgroundRole).value<QColor>() == QColor(255, 0, 255);
+            QCOMPARE(fuchsia, recorded);
+            if (!recorded) {
+                continue;
+            }
+            QVERIFY(exported.contains(app.fileNameAt(row).toUtf8()));
+        }
+        for (const char* name : {"exif_le.jpg", "exif_be.jpg"}) {
+            const bool recorded = app.fileNameAt(kRow1345) == QLatin1String(name) ||
+                                  app.fileNameAt(kRow1350) == QLatin1String(name);
+            QCOMPARE(exported.contains(name), recorded);
+        }
     }
 
     void theEmbeddedThumbnailIsPreferred() {
@@ -201,6 +299,10 @@ private slots:
         copyFixtures();
         Application app(folder_->path());
         app.openFolder(photo(QStringLiteral("exif_le.jpg")));
+        // The first thumbnail (exif_be.jpg, in name order) is selected already: a click on it is
+        // no new choice.
+        app.clickThumbnail(photo(QStringLiteral("exif_le.jpg")));
+        QCOMPARE(app.gridRow(), kRow1345);
 
         app.clickThumbnail(photo(QStringLiteral("exif_be.jpg")));
         QCOMPARE(app.window->LabelPhotoDatetime->text(),
@@ -289,14 +391,26 @@ private slots:
         QCOMPARE(tagged.latitude.degreesMinutesSeconds[1], 1.0);
         QCOMPARE(readBytes(photo(QStringLiteral("no_exif.jpg"))), untaggable);
 
-        // What happened to each photo is told, not only coloured.
-        const QString summary = app.dialogs.shown.last();
-        QVERIFY2(summary.startsWith(QStringLiteral("Photographs Auto-mapping: 9 of 9 photographs "
-                                                   "handled: 5 mapped, 4 skipped, 0 failed.")),
-                 qPrintable(summary));
-        QVERIFY(summary.contains(
-            QStringLiteral("exif_be.jpg: mapped to the fix of 2008/05/12 13:50:00")));
-        QVERIFY(summary.contains(QStringLiteral("no_exif.jpg: skipped, no EXIF")));
+        // What happened to each photo is told, not only coloured: every photo has its row.
+        QCOMPARE(app.dialogs.shown.last(),
+                 QStringLiteral("Photographs Auto-mapping: 9 of 9 photographs handled: 5 mapped, "
+                                "4 skipped, 0 failed."));
+        QCOMPARE(app.dialogs.icons.back(), DialogProvider::Icon::Information);
+        const corvane::app::MappingSummary& summary = app.dialogs.summaries.back();
+        QCOMPARE(summary.rows.size(), std::size_t{9});
+        const auto rowOf = [&summary](const QString& path) {
+            for (const auto& row : summary.rows) {
+                if (row.photo == path) {
+                    return row;
+                }
+            }
+            return corvane::app::MappingSummary::Row{};
+        };
+        const auto mapped = rowOf(photo(QStringLiteral("exif_be.jpg")));
+        QCOMPARE(mapped.outcome, QStringLiteral("mapped"));
+        QCOMPARE(mapped.fixTime, QStringLiteral("2008/05/12 13:50:00"));
+        QCOMPARE(rowOf(photo(QStringLiteral("no_exif.jpg"))).outcome, QStringLiteral("no EXIF"));
+        QCOMPARE(rowOf(photo(QStringLiteral("no_exif.jpg"))).fixTime, QString());
         // Mapped rows are drawn on fuchsia.
         const QModelIndex mappedCell = window.DBGrid1->model()->index(kRow1350, 0);
         QCOMPARE(mappedCell.data(Qt::BackgroundRole).value<QColor>(), QColor(255, 0, 255));
@@ -477,15 +591,13 @@ private slots:
         QCOMPARE(app.dm->TimeZoneDifferent, 8);
         QCOMPARE(window.DBGrid1->model()->rowCount(), 7);
 
-        // The viewer chosen now is remembered; the existing archive is asked about under the name
-        // really written, and "no" leaves it alone.
-        const QString viewer = folder_->filePath(QStringLiteral("viewer"));
-        QFile(viewer).open(QIODevice::WriteOnly);
-        app.dialogs.openAnswers = {DialogProvider::FileChoice{viewer, 1}};
+        // The question was answered: it is not asked again. The existing archive is asked about
+        // under the name really written, and "no" leaves it alone.
+        const int questions = static_cast<int>(app.dialogs.openRequests.size());
         app.dialogs.saveAnswers = {DialogProvider::FileChoice{trip, 1}};
         app.dialogs.confirmAnswers = {false};
         QTest::mouseClick(window.ButtonKMZ, Qt::LeftButton);
-        QCOMPARE(app.dm->GoogleEarthPath, viewer);
+        QCOMPARE(app.dialogs.openRequests.size(), questions);
         QCOMPARE(
             app.dialogs.shown.last(),
             QStringLiteral("Confirm Save As: %1.kmz already exists.\nDo you want to replace it?")
@@ -506,26 +618,123 @@ private slots:
         QCOMPARE(app.dialogs.openedDocuments.size(), 2);
         QVERIFY2(app.dialogs.shown.last().startsWith(QStringLiteral("Corvane: ")),
                  qPrintable(app.dialogs.shown.last()));
+
+        // The next start remembers the answer too.
+        Application again(folder_->path());
+        QVERIFY(again.dm->FViewerQuestionAnswered);
     }
 
-    void theSummaryPutsFailuresFirstAndStaysShort() {
+    // The viewer picked at the question is remembered, and the question is not asked again.
+    void aViewerPickedAtTheQuestionIsRemembered() {
+        copyFixtures({QStringLiteral("exif_be.jpg")});
+        Application app(folder_->path());
+        const QString viewer = folder_->filePath(QStringLiteral("viewer"));
+        QFile(viewer).open(QIODevice::WriteOnly);
+        app.dialogs.openAnswers = {DialogProvider::FileChoice{viewer, 1}};
+        app.dialogs.saveAnswers = {std::nullopt};
+        QTest::mouseClick(app.window->ButtonKMZ, Qt::LeftButton);
+        QCOMPARE(app.dm->GoogleEarthPath, viewer);
+        QFile::remove(viewer);
+        app.dialogs.saveAnswers = {std::nullopt};
+        QTest::mouseClick(app.window->ButtonKMZ, Qt::LeftButton);
+        QCOMPARE(app.dialogs.openRequests.size(), 1);
+    }
+
+    // When no program opens KMZ files, the user learns where the archive is and can open its
+    // folder.
+    void anArchiveNoProgramOpensIsShownInItsFolder() {
+        copyFixtures({QStringLiteral("exif_be.jpg")});
+        Application app(folder_->path());
+        app.dm->FViewerQuestionAnswered = true;
+        app.dialogs.documentsOpen = false;
+        const QString trip = folder_->filePath(QStringLiteral("Trip"));
+        for (const bool openFolder : {false, true}) {
+            app.dialogs.saveAnswers = {DialogProvider::FileChoice{trip, 1}};
+            app.dialogs.confirmAnswers = {true};
+            app.dialogs.actionAnswers = {openFolder};
+            app.dialogs.openedDocuments.clear();
+            QTest::mouseClick(app.window->ButtonKMZ, Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(!app.window->kmzJob().isRunning(), 60000);
+            QVERIFY(
+                app.dialogs.shown.last().contains(QStringLiteral("written to %1.kmz").arg(trip)));
+            QStringList expected{trip + QStringLiteral(".kmz")};
+            if (openFolder) {
+                expected << folder_->path();
+            }
+            QCOMPARE(app.dialogs.openedDocuments, expected);
+        }
+    }
+
+    // Every photo of the run has its row, however many there were; the rows can be copied and
+    // saved as CSV, which a spreadsheet reads back into the same fields.
+    void theSummaryTableHoldsEveryPhotoAndSavesAsCsv() {
         corvane::PhotoMappingRun run;
-        for (int i = 0; i < 20; ++i) {
+        for (int i = 0; i < 30; ++i) {
             corvane::PhotoMappingResult result;
             result.photo = "/p/IMG_" + std::to_string(i) + ".jpg";
             result.outcome = corvane::PhotoOutcome::Mapped;
+            result.row = 0;
+            result.fixTime = corvane::DateTime::fromCivil({2008, 5, 12, 13, 45, i});
             run.results.push_back(result);
         }
+        run.results[12].photo = "/p/Beach, \"north\".jpg";
         run.results[12].outcome = corvane::PhotoOutcome::WriteFailed;
         run.results[12].message = "disk full";
+        run.results[13].outcome = corvane::PhotoOutcome::NoExif;
+        run.results[13].row.reset();
+        // A photo refused (its tags not written) failed as much as one that could not be written.
+        run.results[14].outcome = corvane::PhotoOutcome::Refused;
         run.cancelled = true;
-        const QStringList lines = corvane::app::mappingSummary(run, 30, 5).split(QLatin1Char('\n'));
-        QCOMPARE(lines[0], QStringLiteral("20 of 30 photographs handled: 19 mapped, 0 skipped, "
-                                          "1 failed."));
-        QVERIFY(lines[1].contains(QStringLiteral("cancelled")));
-        QVERIFY(lines[3].startsWith(QStringLiteral("IMG_12.jpg: failed, ")));
-        QVERIFY(lines[3].endsWith(QStringLiteral("(disk full)")));
-        QCOMPARE(lines.last(), QStringLiteral("... and 15 more."));
+        const corvane::app::MappingSummary summary = corvane::app::summariseMapping(run, 40);
+        QCOMPARE(summary.headline(),
+                 QStringLiteral("30 of 40 photographs handled: 27 mapped, 1 skipped, 2 failed. "
+                                "The mapping was cancelled; the photographs after these are "
+                                "untouched."));
+
+        ScriptedDialogs dialogs;
+        corvane::app::MappingSummaryDialog dialog(nullptr, summary, QStringLiteral("Mapping"),
+                                                  DialogProvider::Icon::Warning, dialogs);
+        QTableWidget& table = *dialog.table();
+        QCOMPARE(table.rowCount(), 30);
+        QCOMPARE(table.item(12, 0)->text(), QStringLiteral("Beach, \"north\".jpg"));
+        QCOMPARE(table.item(12, 1)->text(), QStringLiteral("write failed"));
+        QCOMPARE(table.item(12, 3)->text(), QStringLiteral("disk full"));
+        QCOMPARE(table.item(13, 2)->text(), QString());
+        QCOMPARE(table.item(29, 2)->text(), QStringLiteral("2008/05/12 13:45:29"));
+
+        // Copy: the selected rows as tab-separated lines under the titles.
+        table.selectRow(12);
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("ButtonCopy")),
+                          Qt::LeftButton);
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("Photo\tOutcome\tFix time\tReason\n"
+                                "\"/p/Beach, \"\"north\"\".jpg\"\twrite failed\t"
+                                "2008/05/12 13:45:12\tdisk full\n"));
+
+        // Save: the whole table, through the save dialog; an existing file is asked about.
+        const QString csv = folder_->filePath(QStringLiteral("summary"));
+        auto* save = dialog.findChild<QPushButton*>(QStringLiteral("ButtonSaveCsv"));
+        dialogs.saveAnswers = {DialogProvider::FileChoice{csv, 1}};
+        QTest::mouseClick(save, Qt::LeftButton);
+        const QByteArray written = readBytes(csv + QStringLiteral(".csv"));
+        QCOMPARE(written, summary.table(QLatin1Char(',')).toUtf8());
+        QCOMPARE(written.count('\n'), 31);
+        QVERIFY(
+            written.contains("\"/p/Beach, \"\"north\"\".jpg\",write failed,"
+                             "2008/05/12 13:45:12,disk full\n"));
+        QVERIFY(written.contains("/p/IMG_13.jpg,no EXIF,,\n"));
+        dialogs.saveAnswers = {DialogProvider::FileChoice{csv + QStringLiteral(".csv"), 1}};
+        dialogs.confirmAnswers = {false};
+        QTest::mouseClick(save, Qt::LeftButton);
+        QVERIFY(dialogs.shown.last().startsWith(QStringLiteral("Confirm Save As: ")));
+
+        // A folder that does not exist: the reason is shown, nothing is written.
+        const QString missing = folder_->filePath(QStringLiteral("missing/summary.csv"));
+        dialogs.saveAnswers = {DialogProvider::FileChoice{missing, 1}};
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(dialogs.icons.back(), DialogProvider::Icon::Error);
+        QVERIFY2(dialogs.shown.last().contains(missing), qPrintable(dialogs.shown.last()));
+        QVERIFY(!QFile::exists(missing));
     }
 };
 

@@ -3,8 +3,10 @@
 #include <QStringList>
 
 #include <deque>
+#include <vector>
 
 #include "dialog_provider.h"
+#include "mapping_summary.h"
 
 namespace corvane::app::test {
 
@@ -13,52 +15,75 @@ namespace corvane::app::test {
 class ScriptedDialogs : public DialogProvider {
 public:
     std::deque<bool> confirmAnswers;
+    // Whether the user chooses the action of a notice that offers one.
+    std::deque<bool> actionAnswers;
     std::deque<std::optional<FileChoice>> openAnswers;
     std::deque<std::optional<FileChoice>> saveAnswers;
-    // "caption: text" of every question and notice, in order.
+    // "caption: text" of every question and notice (a mapping summary's headline stands for its
+    // text), in order, and the icon each was shown with.
     QStringList shown;
+    std::vector<Icon> icons;
+    // Every mapping summary shown, in order.
+    std::vector<MappingSummary> summaries;
     // "title|filter" of every open dialog, in order.
     QStringList openRequests;
     // "filter|initial name" of every save dialog, in order.
     QStringList saveRequests;
     // Files handed to the desktop's handler, in order; nothing is really opened.
     QStringList openedDocuments;
+    // Whether the desktop has a program for the files handed to it.
+    bool documentsOpen = true;
 
-    bool confirm(QWidget*, const QString& text, const QString& caption, Icon) override {
-        shown << caption + QStringLiteral(": ") + text;
-        if (confirmAnswers.empty()) {
-            qFatal("unexpected question: %s", qPrintable(text));
-        }
-        const bool answer = confirmAnswers.front();
-        confirmAnswers.pop_front();
-        return answer;
+    bool confirm(QWidget*, const QString& text, const QString& caption, Icon icon) override {
+        record(text, caption, icon);
+        return next(confirmAnswers, "question");
     }
 
-    void notify(QWidget*, const QString& text, const QString& caption, Icon) override {
-        shown << caption + QStringLiteral(": ") + text;
+    void notify(QWidget*, const QString& text, const QString& caption, Icon icon) override {
+        record(text, caption, icon);
+    }
+
+    bool notifyWithAction(QWidget*, const QString& text, const QString& caption, Icon icon,
+                          const QString&) override {
+        record(text, caption, icon);
+        return next(actionAnswers, "notice with an action");
+    }
+
+    void showMappingSummary(QWidget*, const MappingSummary& summary, const QString& caption,
+                            Icon icon) override {
+        record(summary.headline(), caption, icon);
+        summaries.push_back(summary);
     }
 
     std::optional<FileChoice> openFile(QWidget*, const QString& title,
                                        const QString& filter) override {
         openRequests << title + QLatin1Char('|') + filter;
-        return next(openAnswers, "open");
+        return next(openAnswers, "open dialog");
     }
 
     std::optional<FileChoice> saveFile(QWidget*, const QString& filter,
                                        const QString& initialName) override {
         saveRequests << filter + QLatin1Char('|') + initialName;
-        return next(saveAnswers, "save");
+        return next(saveAnswers, "save dialog");
     }
 
-    void openDocument(const QString& path) override { openedDocuments << path; }
+    bool openDocument(const QString& path) override {
+        openedDocuments << path;
+        return documentsOpen;
+    }
 
 private:
-    static std::optional<FileChoice> next(std::deque<std::optional<FileChoice>>& answers,
-                                          const char* kind) {
+    void record(const QString& text, const QString& caption, Icon icon) {
+        shown << caption + QStringLiteral(": ") + text;
+        icons.push_back(icon);
+    }
+
+    template <typename Answer>
+    static Answer next(std::deque<Answer>& answers, const char* kind) {
         if (answers.empty()) {
-            qFatal("unexpected %s dialog", kind);
+            qFatal("unexpected %s", kind);
         }
-        auto answer = answers.front();
+        Answer answer = answers.front();
         answers.pop_front();
         return answer;
     }

@@ -140,6 +140,19 @@ TEST_F(DataModuleStartTest, ExportAndViewerWritesCloseTheKey) {
     EXPECT_EQ(next.TimeZoneDifferent, 5);
     EXPECT_EQ(next.RecordInterval, 20);
     EXPECT_EQ(next.GoogleEarthPath, "/usr/bin/viewer");
+    EXPECT_TRUE(next.FViewerQuestionAnswered);
+}
+
+TEST_F(DataModuleStartTest, TheViewerQuestionAnsweredWithoutAViewerIsRemembered) {
+    TdmKestor module(environment());
+    module.DataModuleCreate();
+    EXPECT_FALSE(module.FViewerQuestionAnswered);
+    module.SaveViewerQuestionAnswered();
+    EXPECT_FALSE(module.FRegistry()->currentKey());
+    TdmKestor next(environment());
+    next.DataModuleCreate();
+    EXPECT_TRUE(next.FViewerQuestionAnswered);
+    EXPECT_EQ(next.GoogleEarthPath, QString());  // no viewer was stored
 }
 
 TEST_F(DataModuleStartTest, UnwritableStoreKeepsDefaultsInMemoryAndReportsLaterWrites) {
@@ -182,6 +195,24 @@ TEST_F(DataModuleStartTest, FailedStartLoadIsReportedAndTheRestStillRuns) {
     EXPECT_EQ(module.AppTitle, "Corvane");
     EXPECT_EQ(module.MesureUnit, 1);
     ASSERT_NE(module.FRegistry(), nullptr);
+}
+
+TEST_F(DataModuleStartTest, AFileNamedAtStartReplacesTheDefaultLogAndMustExist) {
+    writeFileBytes(dir_ / "work/gps_log.nav",
+                   "2008/03/15 12:00:00,0,E,0,N,10,7,1,1,,,\r\n"
+                   "2008/03/15 12:00:09,0,E,0,N,10,7,1,1,,,\r\n");
+    writeFileBytes(dir_ / "work/trip.nav", "2008/03/15 13:00:00,1,E,0,N,10,7,1,1,,,\r\n");
+    TdmKestor named(environment());
+    EXPECT_EQ(named.DataModuleCreate("trip.nav"), QString());
+    EXPECT_EQ(named.CDSKestor.recordCount(), 1u);
+    EXPECT_EQ(formatLogDateTime(named.FRangeEnd), "2008/03/15 13:00:00");
+
+    TdmKestor missing(environment());
+    const QString error = missing.DataModuleCreate("absent.nav");
+    EXPECT_TRUE(error.contains("absent.nav")) << error.toStdString();
+    EXPECT_TRUE(error.contains("No such file")) << error.toStdString();
+    EXPECT_FALSE(missing.CDSKestor.isOpen());
+    EXPECT_EQ(missing.AppTitle, "Corvane");
 }
 
 TEST_F(DataModuleStartTest, TitleIsCutTo255Characters) {

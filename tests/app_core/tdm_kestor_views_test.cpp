@@ -154,13 +154,19 @@ TEST_F(DataModuleViewsTest, SingleTrackFixSelectsNothing) {
     EXPECT_EQ(module_->CDSKestor.recordCount(), 1u);
 }
 
-TEST_F(DataModuleViewsTest, FailedLoadLeavesTheStoreClosedAndTheFilterAlone) {
+TEST_F(DataModuleViewsTest, FailedLoadKeepsTheOpenLogItsViewAndItsTree) {
     module_->OpenLogFile("track.nav");
+    module_->CDSKestor.moveTo(1);
+    const std::vector<std::string> before = viewTimes();
+    const std::size_t nodes = module_->FTree.size();
     writeFileBytes(dir_ / "bad.nav", std::string(3000, 'x') + "\r\n");
     EXPECT_THROW(module_->OpenLogFile("bad.nav"), std::exception);
-    EXPECT_FALSE(module_->CDSKestor.isOpen());
+    EXPECT_TRUE(module_->CDSKestor.isOpen());
+    EXPECT_EQ(viewTimes(), before);
+    EXPECT_EQ(module_->CDSKestor.cursorRow(), 1u);
+    EXPECT_EQ(module_->FTree.size(), nodes);
     EXPECT_EQ(module_->FFilterMode, kFilterJourney);
-    EXPECT_FALSE(
+    EXPECT_TRUE(
         module_->FilterByWindow(at("2008/03/15 12:00:00"), at("2008/03/15 14:00:00"), 0, 200));
 }
 

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "tracklog/display_suspension.h"
+#include "tracklog/log_file_reader.h"
 #include "tracklog/value_text.h"
 
 namespace corvane::app {
@@ -18,6 +19,7 @@ const QString kDaylightSavingName = QStringLiteral("DayLightSavingTime");
 const QString kDownloadDaylightSavingName = QStringLiteral("DaylightSavingtime");
 const QString kMeasureUnitName = QStringLiteral("MesureUnit");
 const QString kViewerPathName = QStringLiteral("GoogleEarthPath");
+const QString kViewerAnsweredName = QStringLiteral("ViewerQuestionAnswered");
 
 }  // namespace
 
@@ -27,17 +29,25 @@ TdmKestor::~TdmKestor() {
     DataModuleDestroy();
 }
 
-QString TdmKestor::DataModuleCreate() {
+QString TdmKestor::DataModuleCreate(const QString& logFile) {
     QString loadError;
-    const std::filesystem::path defaultLog = resolveLogPath(QString::fromUtf8(kDefaultLogName));
-    if (std::filesystem::exists(defaultLog)) {
+    const QString startLog = logFile.isEmpty() ? QString::fromUtf8(kDefaultLogName) : logFile;
+    if (std::filesystem::exists(resolveLogPath(startLog))) {
         try {
-            LoadNav(QString::fromUtf8(kDefaultLogName));
+            LoadNav(startLog);
             FFilterMode = kFilterAllTrack;
             LogFiltering();
         } catch (const std::exception& error) {
             loadError = QString::fromUtf8(error.what());
         }
+    } else if (!logFile.isEmpty()) {
+        // The user asked for this file: its absence is news, unlike that of gps_log.nav.
+        loadError = QStringLiteral("Cannot open file \"%1\". No such file or directory")
+                        .arg(QString::fromStdString(resolveLogPath(logFile).string()));
+    }
+    if (!loadError.isEmpty()) {
+        // No log was loaded: the window shows none rather than an empty one.
+        CDSKestor.close();
     }
     AppTitle = environment_.appTitle.left(kMaxTitleCharacters);
     registry_ = std::make_unique<SettingsStore>(environment_.settingsFile);
@@ -78,6 +88,9 @@ void TdmKestor::readSettings() {
     }
     if (registry_->valueExists(kViewerPathName)) {
         GoogleEarthPath = registry_->readString(kViewerPathName);
+    }
+    if (registry_->valueExists(kViewerAnsweredName)) {
+        FViewerQuestionAnswered = registry_->readInteger(kViewerAnsweredName) != 0;
     }
 }
 
@@ -134,11 +147,24 @@ void TdmKestor::SaveExportSettings(qint32 timeZoneDifferent, qint32 recordInterv
 
 void TdmKestor::SaveGoogleEarthPath(const QString& path) {
     GoogleEarthPath = path;
+    writeViewerAnswer(true);
+}
+
+void TdmKestor::SaveViewerQuestionAnswered() {
+    writeViewerAnswer(false);
+}
+
+void TdmKestor::writeViewerAnswer(bool withPath) {
+    FViewerQuestionAnswered = true;
     if (!registry_) {
-        throw SettingsError(QStringLiteral("Failed to set data for '%1'").arg(kViewerPathName));
+        throw SettingsError(QStringLiteral("Failed to set data for '%1'")
+                                .arg(withPath ? kViewerPathName : kViewerAnsweredName));
     }
     registry_->openKey(FRegistryKey, true);
-    registry_->writeString(kViewerPathName, GoogleEarthPath);
+    if (withPath) {
+        registry_->writeString(kViewerPathName, GoogleEarthPath);
+    }
+    registry_->writeInteger(kViewerAnsweredName, 1);
     registry_->closeKey();
 }
 
@@ -148,7 +174,7 @@ std::filesystem::path TdmKestor::resolveLogPath(const QString& fileName) const {
 }
 
 void TdmKestor::LoadNav(const QString& fileName) {
-    CDSKestor.load(resolveLogPath(fileName));
+    CDSKestor.assign(readLogFile(resolveLogPath(fileName)));
 }
 
 FilterCriteria TdmKestor::filterCriteria() const {

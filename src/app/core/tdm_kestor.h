@@ -58,11 +58,12 @@ public:
 
     // ---- Start and end --------------------------------------------------------------------------
 
-    // Loads gps_log.nav of the start-up directory when it exists and filters it, sets AppTitle and
-    // reads the settings (writing the defaults on the first run). Settings failures are
-    // swallowed. A failed load does not stop the rest: its message is returned for the window to
-    // show; empty when the load succeeded or there was no log.
-    QString DataModuleCreate();
+    // Loads the start-up log and filters it, sets AppTitle and reads the settings (writing the
+    // defaults on the first run). Settings failures are swallowed. The start-up log is logFile, a
+    // file named on the command line, which must exist; without one it is gps_log.nav of the
+    // start-up directory when that exists. A failed load does not stop the rest: its message is
+    // returned for the window to show; empty when the load succeeded or there was no log.
+    QString DataModuleCreate(const QString& logFile = {});
     // Closes the settings key; runs from the destructor as well.
     void DataModuleDestroy();
 
@@ -75,6 +76,9 @@ public:
     // 0 metric, 1 imperial: the distance unit of the statistics and the panel's words.
     qint32 MesureUnit = 0;
     QString GoogleEarthPath;
+    // The user has answered the viewer question ("First Time Initialization"), choosing a program
+    // or not: it is asked once, not at every export.
+    bool FViewerQuestionAnswered = false;
     // The application title, at most 255 characters: default name of exported documents.
     QString AppTitle;
     // "\Software\" followed by AppTitle.
@@ -90,8 +94,12 @@ public:
     void SaveDownloadSettings(qint32 daylightSavingTime, qint32 measureUnit);
     // At the start of a KMZ export; closes the key.
     void SaveExportSettings(qint32 timeZoneDifferent, qint32 recordInterval);
-    // When the user picks the viewer; closes the key.
+    // When the user picks the viewer: stores it, and that the viewer question is answered;
+    // closes the key.
     void SaveGoogleEarthPath(const QString& path);
+    // When the user closes the viewer question without picking one: stores that it is answered;
+    // closes the key.
+    void SaveViewerQuestionAnswered();
 
     // ---- Log store -----------------------------------------------------------------------------
 
@@ -99,8 +107,9 @@ public:
 
     // A log name as the program means it: relative names lie in the start-up directory.
     std::filesystem::path resolveLogPath(const QString& fileName) const;
-    // Discards the log and reads fileName; a missing file gives an empty, open log. Throws the
-    // reader's LogReadError, leaving the store closed.
+    // Replaces the log with the fixes of fileName; a missing file gives an empty, open log. The
+    // file is read in full before anything is discarded: the reader's LogReadError leaves the log
+    // that was open (or the closed store) as it was.
     void LoadNav(const QString& fileName);
 
     // ---- Filter --------------------------------------------------------------------------------
@@ -130,7 +139,7 @@ public:
     void ShowLandmarks();
     // Loads a log (the "Open file" button, and the reload after a download), filters it to all
     // track fixes and rebuilds the tree. Returns the node the tree selected, if any. Throws the
-    // reader's error; then nothing else happens.
+    // reader's error; then nothing else happens: the open log, its view and tree stay.
     std::optional<NodeId> OpenLogFile(const QString& fileName);
 
     // ---- Statistics ----------------------------------------------------------------------------
@@ -211,6 +220,8 @@ public:
 private:
     void readSettings();
     void writeFirstRunSettings();
+    // Writes the viewer path (when withPath) and the answered question, then closes the key.
+    void writeViewerAnswer(bool withPath);
     QString defaultViewerPath() const;
 
     Environment environment_;

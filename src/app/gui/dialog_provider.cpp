@@ -1,9 +1,17 @@
 #include "dialog_provider.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QUrl>
+
+#include "desktop_handlers.h"
+#include "mapping_summary_dialog.h"
+#include "title_room.h"
 
 namespace corvane::app {
 
@@ -23,8 +31,27 @@ QMessageBox::Icon messageIcon(DialogProvider::Icon icon) {
     return QMessageBox::NoIcon;
 }
 
+// A splash stays above every other window: a dialog under it could be neither seen nor answered,
+// and the application would look hung.
+void takeDownSplashScreens() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->windowType() == Qt::SplashScreen && window->isVisible()) {
+            window->hide();
+        }
+    }
+}
+
+// A message box is as wide as its text; a short one would show its caption cut.
+void leaveRoomForTitle(QMessageBox& box) {
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        grid->addItem(new QSpacerItem(titleBarWidth(box), 0), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
+}
+
 std::optional<DialogProvider::FileChoice> runFileDialog(QFileDialog& dialog,
                                                         const QString& filter) {
+    takeDownSplashScreens();
     const QStringList filters = qtNameFilters(filter);
     dialog.setNameFilters(filters);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
@@ -35,6 +62,13 @@ std::optional<DialogProvider::FileChoice> runFileDialog(QFileDialog& dialog,
 }
 
 }  // namespace
+
+QPixmap messagePicture(DialogProvider::Icon icon) {
+    // The box knows the style's picture and size for each kind of message.
+    QMessageBox box;
+    box.setIcon(messageIcon(icon));
+    return box.iconPixmap();
+}
 
 QStringList qtNameFilters(const QString& filter) {
     const QStringList parts = filter.split(QLatin1Char('|'));
@@ -47,17 +81,46 @@ QStringList qtNameFilters(const QString& filter) {
     return filters;
 }
 
+bool confirmReplace(DialogProvider& dialogs, QWidget* parent, const QString& target) {
+    return !QFileInfo::exists(target) ||
+           dialogs.confirm(
+               parent, QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(target),
+               QStringLiteral("Confirm Save As"), DialogProvider::Icon::Warning);
+}
+
 bool QtDialogProvider::confirm(QWidget* parent, const QString& text, const QString& caption,
                                Icon icon) {
+    takeDownSplashScreens();
     QMessageBox box(messageIcon(icon), caption, text, QMessageBox::Ok | QMessageBox::Cancel,
                     parent);
+    leaveRoomForTitle(box);
     return box.exec() == QMessageBox::Ok;
 }
 
 void QtDialogProvider::notify(QWidget* parent, const QString& text, const QString& caption,
                               Icon icon) {
+    takeDownSplashScreens();
     QMessageBox box(messageIcon(icon), caption, text, QMessageBox::Ok, parent);
+    leaveRoomForTitle(box);
     box.exec();
+}
+
+bool QtDialogProvider::notifyWithAction(QWidget* parent, const QString& text,
+                                        const QString& caption, Icon icon, const QString& action) {
+    takeDownSplashScreens();
+    QMessageBox box(messageIcon(icon), caption, text, QMessageBox::Ok, parent);
+    leaveRoomForTitle(box);
+    QPushButton* actionButton = box.addButton(action, QMessageBox::ActionRole);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+    return box.clickedButton() == actionButton;
+}
+
+void QtDialogProvider::showMappingSummary(QWidget* parent, const MappingSummary& summary,
+                                          const QString& caption, Icon icon) {
+    takeDownSplashScreens();
+    MappingSummaryDialog dialog(parent, summary, caption, icon, *this);
+    dialog.exec();
 }
 
 std::optional<DialogProvider::FileChoice> QtDialogProvider::openFile(QWidget* parent,
@@ -81,8 +144,9 @@ std::optional<DialogProvider::FileChoice> QtDialogProvider::saveFile(QWidget* pa
     return runFileDialog(dialog, filter);
 }
 
-void QtDialogProvider::openDocument(const QString& path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+bool QtDialogProvider::openDocument(const QString& path) {
+    // The desktop's launcher says nothing when no program takes the type: ask the desktop first.
+    return desktopOpens(path) && QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 }  // namespace corvane::app

@@ -70,7 +70,7 @@ QImage fitted(const QImage& image, QSize box) {
 
 }  // namespace
 
-QImage decodeFitted(const QString& path, QSize box) {
+QImage decodeFitted(const QString& path, QSize box, QString* error) {
     QImageReader reader(path);
     reader.setAutoTransform(true);
     QSize stored = reader.size();
@@ -80,7 +80,11 @@ QImage decodeFitted(const QString& path, QSize box) {
             reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
         reader.setScaledSize(stored.scaled(turned ? box.transposed() : box, Qt::KeepAspectRatio));
     }
-    return fitted(reader.read(), box);
+    const QImage image = reader.read();
+    if (image.isNull() && error != nullptr) {
+        *error = reader.errorString();
+    }
+    return fitted(image, box);
 }
 
 QImage decodeThumbnail(const QString& path, QSize box) {

@@ -17,13 +17,14 @@ struct Column {
     bool hidden;
 };
 
+// Numbers and one-letter columns (width 0) take the width of their content and title.
 constexpr std::array<Column, kFieldCount> kColumns = {{
     {Field::GpsDateTime, 120, false},
-    {Field::Longitude, 100, false},
+    {Field::Longitude, 0, false},
     {Field::EW, 0, false},
-    {Field::Latitude, 100, false},
+    {Field::Latitude, 0, false},
     {Field::NS, 0, false},
-    {Field::Altitude, 60, false},
+    {Field::Altitude, 0, false},
     {Field::Speed, 0, false},
     {Field::Path, 200, false},
     {Field::FileName, 100, false},

@@ -18,7 +18,8 @@ public:
 
     static Field columnField(int column);
     static int columnOf(Field field);
-    static int defaultColumnWidth(int column);  // 0 when the column takes the grid's default
+    // 0 when the column is as wide as its content and its title.
+    static int defaultColumnWidth(int column);
     static bool columnHidden(int column);
 
     // While a background job works on the log, the grid must not read it: a frozen model shows

@@ -22,6 +22,7 @@
 #include "background_job.h"
 #include "log_table_model.h"
 #include "photo_row_delegate.h"
+#include "photo_view.h"
 #include "thumbnail_browser.h"
 
 namespace corvane::app {
@@ -33,6 +34,7 @@ constexpr int kClientHeight = 716;
 constexpr int kLeftBlockWidth = 690;
 constexpr int kRightBlockWidth = 322;
 constexpr int kRowHeight = 70;
+constexpr int kTreeWidth = 260;
 
 QIcon picture(const char* name) {
     return QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(name)));
@@ -106,27 +108,33 @@ TFrmMain::TFrmMain(TdmKestor& dataModule, TFrmParameters& parameters, DialogProv
 
     Image1 = named(new QLabel(central), "Image1");
     Image1->setFixedHeight(74);
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Image1->setPixmap(picture("banner").pixmap(kClientWidth, 74));
+    // A wider window carries on the banner's last colour and its underline.
+    Image1->setStyleSheet(
+        QStringLiteral("QLabel { background: #D6EEE9; border-bottom: 2px solid #13A08B; }"));
     layout->addWidget(Image1);
 
+    // The layout's own sizes are the window's default and least size; a larger window gives the
+    // grid, the tree and the photo panel the room, in the proportions of the two blocks.
     auto* blocks = new QHBoxLayout;
     blocks->setSpacing(0);
     auto* left = new QWidget(central);
-    left->setFixedWidth(kLeftBlockWidth);
+    left->setMinimumWidth(kLeftBlockWidth);
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
     leftLayout->setSpacing(0);
     leftLayout->addWidget(buildDeviceRow());
     leftLayout->addWidget(buildFilterRow());
     leftLayout->addWidget(buildLogArea(), 1);
-    blocks->addWidget(left);
-    blocks->addWidget(buildPhotoBlock());
+    blocks->addWidget(left, kLeftBlockWidth);
+    blocks->addWidget(buildPhotoBlock(), kRightBlockWidth);
     layout->addLayout(blocks, 1);
     setCentralWidget(central);
 
     statusBar()->setFixedHeight(19);
-    statusBar()->setSizeGripEnabled(false);
-    setFixedSize(kClientWidth, kClientHeight);
+    setMinimumSize(kClientWidth, kClientHeight);
+    resize(kClientWidth, kClientHeight);
 
     downloadJob_ = new BackgroundJob(this, tr("Downloading the logger's memory..."),
                                      QStringLiteral(":/icons/download.svg"));
@@ -154,7 +162,7 @@ TFrmMain::~TFrmMain() {
 }
 
 QWidget* TFrmMain::buildDeviceRow() {
-    auto* row = named(new QWidget(this), "sPanel3");
+    auto* row = sPanel3 = named(new QWidget(this), "sPanel3");
     row->setFixedHeight(kRowHeight);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(4, 2, 4, 2);
@@ -206,7 +214,7 @@ QWidget* TFrmMain::buildDeviceRow() {
 }
 
 QWidget* TFrmMain::buildFilterRow() {
-    auto* row = named(new QWidget(this), "sPanel4");
+    auto* row = sPanel4 = named(new QWidget(this), "sPanel4");
     row->setFixedHeight(kRowHeight);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(4, 2, 4, 2);
@@ -265,6 +273,9 @@ QWidget* TFrmMain::buildLogArea() {
     TreeView1->setIconSize(QSize(32, 32));
     TreeView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A label is never cut short: the column is as wide as the widest one, scrolled if need be.
+    TreeView1->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    TreeView1->header()->setStretchLastSection(false);
 
     auto* right = new QWidget(Splitter1);
     auto* rightLayout = new QVBoxLayout(right);
@@ -288,6 +299,7 @@ QWidget* TFrmMain::buildLogArea() {
             DBGrid1->setColumnWidth(column, width);
         }
     }
+    fitColumnsToContent();
     // The time column is as wide as a full time in the font in use, which may need more than its
     // usual 120 pixels.
     const int timeWidth =
@@ -300,9 +312,27 @@ QWidget* TFrmMain::buildLogArea() {
 
     Splitter1->addWidget(TreeView1);
     Splitter1->addWidget(right);
-    Splitter1->setSizes({260, kLeftBlockWidth - 260});
-    Splitter1->setStretchFactor(1, 1);
+    // The tree starts wide enough for a journey's label ("001.2008/03/15 10:00:00") at its level.
+    const int journeyLabel =
+        2 * TreeView1->indentation() + TreeView1->iconSize().width() +
+        TreeView1->fontMetrics().horizontalAdvance(QStringLiteral("000.0000/00/00 00:00:00")) + 40;
+    const int treeWidth = std::max(kTreeWidth, journeyLabel);
+    Splitter1->setSizes({treeWidth, kLeftBlockWidth - treeWidth});
+    // A wider window widens the tree too, by half as much as the grid.
+    Splitter1->setStretchFactor(0, 1);
+    Splitter1->setStretchFactor(1, 2);
     return Splitter1;
+}
+
+void TFrmMain::fitColumnsToContent() {
+    // The grid measures the rows on screen and a bounded number of others, so a large log costs
+    // no more than a small one.
+    for (int column = 0; column < model_->columnCount(); ++column) {
+        if (!LogTableModel::columnHidden(column) &&
+            LogTableModel::defaultColumnWidth(column) == 0) {
+            DBGrid1->resizeColumnToContents(column);
+        }
+    }
 }
 
 QWidget* TFrmMain::buildStatisticsPanel() {
@@ -347,18 +377,12 @@ QWidget* TFrmMain::buildStatisticsPanel() {
 
 QWidget* TFrmMain::buildPhotoBlock() {
     auto* block = new QWidget(this);
-    block->setFixedWidth(kRightBlockWidth);
+    block->setMinimumWidth(kRightBlockWidth);
     auto* layout = new QVBoxLayout(block);
     layout->setContentsMargins(1, 0, 1, 0);
     layout->setSpacing(0);
 
-    ImageEnView1 = named(new QLabel(block), "ImageEnView1");
-    ImageEnView1->setFixedSize(320, 240);
-    ImageEnView1->setAlignment(Qt::AlignCenter);
-    ImageEnView1->setAutoFillBackground(true);
-    QPalette palette = ImageEnView1->palette();
-    palette.setColor(QPalette::Window, QColor(240, 251, 255));
-    ImageEnView1->setPalette(palette);
+    ImageEnView1 = named(new PhotoView(block), "ImageEnView1");
     layout->addWidget(ImageEnView1);
 
     auto* panel = named(new QWidget(block), "sPanel5");

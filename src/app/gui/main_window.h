@@ -27,7 +27,7 @@ namespace corvane::app {
 
 class BackgroundJob;
 class DialogProvider;
-class PhotoPreviewLoader;
+class PhotoView;
 class TFrmParameters;
 class ThumbnailBrowser;
 struct JobOutcome;
@@ -50,6 +50,10 @@ public:
     // Brings the window forward for a second start: restores it when minimised, else raises it,
     // or its open modal dialog.
     void activateFromOtherInstance();
+    // A second start's request: come forward, and open file (an absolute path) as "Open file"
+    // would, unless it is empty. While a job or a dialog is busy with the open log, the file is
+    // not opened and the user is told so.
+    void openFromOtherInstance(const QString& file);
     // The background jobs, for orderly shutdown and tests.
     BackgroundJob& downloadJob() { return *downloadJob_; }
     BackgroundJob& eraseJob() { return *eraseJob_; }
@@ -87,7 +91,8 @@ public:
     void ButtonKMZClick();
 
     // Controls.
-    QLabel* Image1;  // banner
+    QLabel* Image1;    // banner
+    QWidget* sPanel3;  // the device and file row
     QCheckBox* sCheckBox1;
     QLabel* Image2;
     QComboBox* CBoxComport;
@@ -100,6 +105,7 @@ public:
     QLabel* Image6;
     QComboBox* ComboBoxInterval;
     QToolButton* ButtonKMZ;
+    QWidget* sPanel4;  // the filter row
     QLabel* Image5;
     QDateEdit* DatePickerStart;
     QTimeEdit* TimePickerStart;
@@ -120,7 +126,7 @@ public:
     QLabel* slblMinHeight;
     QLabel* slblMaxSpeed;
     QLabel* slblAvgSpeed;
-    QLabel* ImageEnView1;
+    PhotoView* ImageEnView1;
     QLabel* LabelPhotoDatetime;
     QLabel* LabelLongitude;
     QLabel* LabelLatitude;
@@ -154,6 +160,12 @@ private:
     void showJourneyTree();
     void refreshNodePictures();
     void setFilterButtonLit(bool lit);
+    // Loads path into the view (throwing the reader's error, the open log then left as it was),
+    // then shows its tree and sizes the grid's columns to it.
+    void openLog(const QString& path);
+    // Columns of short values (numbers, one letter) take the width of their content and title.
+    void fitColumnsToContent();
+    bool anyJobRunning() const;
     QString manualPort() const;
     void finishDownload(int result, const QString& error, int offset, int unit);
     void followStoreCursor(int row);
@@ -165,7 +177,6 @@ private:
     // While a job works on the log and the photos, the grid shows nothing and the controls that
     // would read or change them are off.
     void setLogBusy(bool busy);
-    void showPhoto(const QString& path);
     void clearPhotoLabels();
     void finishPhotoMapping(const JobOutcome& outcome, const PhotoMappingRun& run,
                             std::size_t photos);
@@ -174,6 +185,8 @@ private:
     bool chooseViewerIfMissing();
     void finishKmzExport(const JobOutcome& outcome, const TdmKestor::KmzExportReport& report,
                          const QString& archive);
+    // After an archive was written that no program opens: where it is, and its folder on request.
+    void offerArchiveFolder(const QString& archive);
 
     TdmKestor& dm_;
     TFrmParameters& parameters_;
@@ -183,7 +196,6 @@ private:
     BackgroundJob* eraseJob_ = nullptr;
     BackgroundJob* mappingJob_ = nullptr;
     BackgroundJob* kmzJob_ = nullptr;
-    PhotoPreviewLoader* photoPreview_ = nullptr;
     MappingObserver mappingObserver_;
     bool shown_ = false;
     bool followingStore_ = false;

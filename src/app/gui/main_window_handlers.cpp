@@ -126,6 +126,7 @@ void TFrmMain::FormShow() {
     if (dm_.CDSKestor.isOpen() && dm_.CDSKestor.recordCount() > 0) {
         dm_.CreateDBTree();
         showJourneyTree();
+        fitColumnsToContent();
     }
     setFilterButtonLit(false);
     selectNumber(ComboBoxTimeZone, dm_.TimeZoneDifferent);
@@ -254,13 +255,18 @@ void TFrmMain::ButtonLandmarkClick() {
     setFilterButtonLit(false);
 }
 
+void TFrmMain::openLog(const QString& path) {
+    dm_.OpenLogFile(path);
+    showJourneyTree();
+    fitColumnsToContent();
+}
+
 void TFrmMain::ButtonOpenFileClick() {
     const auto choice = dialogs_.openFile(this, QString(), QStringLiteral("nav|*.nav"));
     if (!choice) {
         return;
     }
-    dm_.OpenLogFile(choice->path);
-    showJourneyTree();
+    openLog(choice->path);
     dialogs_.notify(this, QLatin1String(TdmKestor::kFileLoadedMessage),
                     QLatin1String(TdmKestor::kFileLoadedCaption),
                     DialogProvider::Icon::Information);
@@ -283,11 +289,7 @@ void TFrmMain::ButtonSaveFileClick() {
     // Ask about the file that will really be written, extension and all.
     const std::filesystem::path target =
         withExtension(choice->path.toStdString(), format->extension);
-    if (std::filesystem::exists(target) &&
-        !dialogs_.confirm(this,
-                          QStringLiteral("%1 already exists.\nDo you want to replace it?")
-                              .arg(QString::fromStdString(target.string())),
-                          QStringLiteral("Confirm Save As"), DialogProvider::Icon::Warning)) {
+    if (!confirmReplace(dialogs_, this, QString::fromStdString(target.string()))) {
         return;
     }
     // The exports thin by the interval the list shows; keep it for the next start too.
@@ -332,9 +334,8 @@ void TFrmMain::ButtonDownloadClick() {
     const int offset = parameters_.daylightSavingOffset();
     const int unit = parameters_.unitIndex();
     const std::filesystem::path folder = dm_.environment().workingDirectory;
-    // The library replaces gps_log.nav; nothing may read the log meanwhile.
-    dm_.CDSKestor.close();
-    TreeView1->clear();
+    // The open log stays as it is until a new one has arrived: the library replaces gps_log.nav
+    // only after a complete transfer, and the log in memory is not read from that file.
     auto result = std::make_shared<DeviceLink::DownloadResult>();
     downloadJob_->start(
         [port, offset, unit, folder, result](JobControl& control) {
@@ -350,21 +351,19 @@ void TFrmMain::ButtonDownloadClick() {
 }
 
 void TFrmMain::finishDownload(int result, const QString& error, int offset, int unit) {
-    if (result > 1) {
-        try {
-            dm_.SaveDownloadSettings(offset, unit);
-        } catch (const SettingsError& failure) {
-            showError(QString::fromStdString(failure.what()));
-        }
-    }
-    // The previous log is still there after a failure: show it again either way.
-    dm_.OpenLogFile(QLatin1String(TdmKestor::kDefaultLogName));
-    showJourneyTree();
     if (result <= 1) {
+        // Nothing new arrived: the open log, its photo mappings and the cursor stay as they were.
         const QString reason = error.isEmpty() ? tr("the download was cancelled") : error;
         dialogs_.notify(this, tr("The download did not complete: %1").arg(reason), dm_.AppTitle,
                         DialogProvider::Icon::Warning);
+        return;
     }
+    try {
+        dm_.SaveDownloadSettings(offset, unit);
+    } catch (const SettingsError& failure) {
+        showError(QString::fromStdString(failure.what()));
+    }
+    openLog(QLatin1String(TdmKestor::kDefaultLogName));
 }
 
 void TFrmMain::ButtonEraseClick() {
@@ -428,6 +427,28 @@ void TFrmMain::activateFromOtherInstance() {
     target->activateWindow();
 }
 
+void TFrmMain::openFromOtherInstance(const QString& file) {
+    activateFromOtherInstance();
+    if (file.isEmpty()) {
+        return;
+    }
+    QWidget* busyWith = QApplication::activeModalWidget();
+    if (busyWith != nullptr || anyJobRunning()) {
+        dialogs_.notify(busyWith != nullptr ? busyWith : this,
+                        tr("%1 was not opened: the open log is in use. Open it again when the "
+                           "current task has ended.")
+                            .arg(file),
+                        dm_.AppTitle, DialogProvider::Icon::Warning);
+        return;
+    }
+    guarded([this, &file] { openLog(file); });
+}
+
+bool TFrmMain::anyJobRunning() const {
+    return downloadJob_->isRunning() || eraseJob_->isRunning() || mappingJob_->isRunning() ||
+           kmzJob_->isRunning();
+}
+
 void TFrmMain::waitForJobs() {
     for (BackgroundJob* job : {downloadJob_, eraseJob_, mappingJob_, kmzJob_}) {
         if (job != nullptr) {
@@ -444,8 +465,13 @@ void TFrmMain::closeEvent(QCloseEvent* event) {
 
 void TFrmMain::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    const auto* focusButton = qobject_cast<QAbstractButton*>(focusWidget());
-    if (enter && (focusButton == nullptr || focusButton == ButtonDownload)) {
+    QWidget* focus = focusWidget();
+    // Download is the default button of the toolbar's lists and pickers only: Enter in the grid,
+    // the tree or on another button never starts a download the user did not mean.
+    const bool onToolbar =
+        focus != nullptr && (sPanel3->isAncestorOf(focus) || sPanel4->isAncestorOf(focus));
+    const auto* focusButton = qobject_cast<QAbstractButton*>(focus);
+    if (enter && onToolbar && (focusButton == nullptr || focusButton == ButtonDownload)) {
         guarded([this] { ButtonDownloadClick(); });
         return;
     }

@@ -31,17 +31,22 @@ bool TFrmMain::chooseViewerIfMissing() {
             return true;
         }
     }
-    const auto choice =
-        dialogs_.openFile(this, QLatin1String(kViewerDialogTitle), QLatin1String(kViewerFilter));
-    if (!choice) {
-        // The archive opens with the desktop's handler; the viewer path is only remembered.
+    // Asked once: without a viewer on the computer, the answer would be the same at every export.
+    if (dm_.FViewerQuestionAnswered) {
         return true;
     }
-    if (!QFileInfo::exists(choice->path)) {
+    const auto choice =
+        dialogs_.openFile(this, QLatin1String(kViewerDialogTitle), QLatin1String(kViewerFilter));
+    if (choice && !QFileInfo::exists(choice->path)) {
         return false;
     }
     try {
-        dm_.SaveGoogleEarthPath(choice->path);
+        // The archive opens with the desktop's handler; the viewer path is only remembered.
+        if (choice) {
+            dm_.SaveGoogleEarthPath(choice->path);
+        } else {
+            dm_.SaveViewerQuestionAnswered();
+        }
     } catch (const SettingsError& error) {
         showError(QString::fromStdString(error.what()));
     }
@@ -59,10 +64,7 @@ void TFrmMain::ButtonKMZClick() {
     // Ask about the file that will really be written, extension and all.
     const QString archive =
         QString::fromStdString(withExtension(choice->path.toStdString(), ".kmz").string());
-    if (QFileInfo::exists(archive) &&
-        !dialogs_.confirm(
-            this, QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(archive),
-            QStringLiteral("Confirm Save As"), DialogProvider::Icon::Warning)) {
+    if (!confirmReplace(dialogs_, this, archive)) {
         return;
     }
     // The lists hold whole numbers only; the export stores both for later exports and starts.
@@ -108,7 +110,9 @@ void TFrmMain::finishKmzExport(const JobOutcome& outcome, const TdmKestor::KmzEx
     }
     switch (report.result.outcome) {
         case KmzExportResult::Outcome::Written:
-            dialogs_.openDocument(archive);
+            if (!dialogs_.openDocument(archive)) {
+                offerArchiveFolder(archive);
+            }
             break;
         case KmzExportResult::Outcome::Failed:
             showError(QString::fromStdString(report.result.error));
@@ -116,6 +120,19 @@ void TFrmMain::finishKmzExport(const JobOutcome& outcome, const TdmKestor::KmzEx
         case KmzExportResult::Outcome::Cancelled:
             // The archive was left as it was; there is nothing to open.
             break;
+    }
+}
+
+void TFrmMain::offerArchiveFolder(const QString& archive) {
+    // Written, but nothing will appear: say where it is, so the user can open or share it.
+    if (dialogs_.notifyWithAction(
+            this,
+            tr("The archive was written to %1.\n\nNo program on this computer opens KMZ files: "
+               "open the archive in a globe viewer, or share it from its folder.")
+                .arg(archive),
+            QStringLiteral("Convert to KMZ"), DialogProvider::Icon::Information,
+            tr("Open Folder"))) {
+        dialogs_.openDocument(QFileInfo(archive).absolutePath());
     }
 }
 

@@ -17,14 +17,14 @@
 #include "main_window.h"
 #include "mapping_summary.h"
 #include "photo_folder.h"
-#include "photo_preview_loader.h"
+#include "photo_view.h"
 #include "thumbnail_browser.h"
 
 namespace corvane::app {
 
 namespace {
 
-constexpr const char* kPhotoFilter = "JPEG Bitmap (*.jpg;*.jpeg;*.jpe;*.jif)|*.jpg;*.jpeg;*.jpe";
+constexpr const char* kPhotoFilter = "JPEG Bitmap|*.jpg;*.jpeg;*.jpe;*.jif";
 
 std::filesystem::path toPath(const QString& path) {
     return std::filesystem::path(path.toStdString());
@@ -38,14 +38,6 @@ QString fieldText(const FieldText& text) {
 }  // namespace
 
 void TFrmMain::wirePhotoPanel() {
-    photoPreview_ = new PhotoPreviewLoader(ImageEnView1->size(), this);
-    connect(photoPreview_, &PhotoPreviewLoader::loaded, this, [this](const QImage& photo) {
-        if (photo.isNull()) {
-            ImageEnView1->clear();
-        } else {
-            ImageEnView1->setPixmap(QPixmap::fromImage(photo));
-        }
-    });
     const std::pair<QToolButton*, void (TFrmMain::*)()> buttons[] = {
         {ButtonOpenPhoto, &TFrmMain::ButtonOpenPhotoClick},
         {ButtonPhotoMapping, &TFrmMain::ButtonPhotoMappingClick},
@@ -89,10 +81,6 @@ void TFrmMain::clearPhotoLabels() {
     LabelLatitude->clear();
 }
 
-void TFrmMain::showPhoto(const QString& path) {
-    photoPreview_->load(path);
-}
-
 void TFrmMain::showJobError(const JobOutcome& outcome) {
     dialogs_.notify(
         this, QStringLiteral("%1: %2").arg(outcome.errorKind, errorBoxText(outcome.errorMessage)),
@@ -109,7 +97,7 @@ void TFrmMain::ButtonOpenPhotoClick() {
     ImageEnMView1->setPaths(imageFilesIn(chosen.absolutePath()));
     if (ImageEnMView1->count() > 0) {
         ImageEnMView1->selectSilently(0);
-        showPhoto(choice->path);
+        ImageEnView1->showPhoto(choice->path);
     }
 }
 
@@ -119,7 +107,7 @@ void TFrmMain::ImageEnMView1ImageSelect(int index) {
         return;
     }
     const QString path = ImageEnMView1->paths()[index];
-    showPhoto(path);
+    ImageEnView1->showPhoto(path);
     const PhotoExif exif = readPhotoExif(toPath(path));
     if (!exif.hasExif) {
         return;
@@ -173,8 +161,11 @@ void TFrmMain::finishPhotoMapping(const JobOutcome& outcome, const PhotoMappingR
         showJobError(outcome);
         return;
     }
-    dialogs_.notify(this, mappingSummary(run, photos), QStringLiteral("Photographs Auto-mapping"),
-                    DialogProvider::Icon::Information);
+    const MappingSummary summary = summariseMapping(run, photos);
+    // The grid already shows what the run recorded; the table tells why the rest was not.
+    dialogs_.showMappingSummary(
+        this, summary, QStringLiteral("Photographs Auto-mapping"),
+        summary.failed > 0 ? DialogProvider::Icon::Warning : DialogProvider::Icon::Information);
 }
 
 void TFrmMain::ButtonSinglePhotoMappingClick() {

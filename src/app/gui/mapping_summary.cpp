@@ -2,8 +2,7 @@
 
 #include <QStringList>
 
-#include <algorithm>
-#include <vector>
+#include <numeric>
 
 #include "tracklog/date_time.h"
 
@@ -19,69 +18,87 @@ Verdict verdictOf(PhotoOutcome outcome) {
             return Verdict::Mapped;
         case PhotoOutcome::ReadFailed:
         case PhotoOutcome::WriteFailed:
+        case PhotoOutcome::Refused:
             return Verdict::Failed;
         default:
             return Verdict::Skipped;
     }
 }
 
-QString photoLine(const PhotoMappingResult& result) {
-    const QString name = QString::fromStdString(result.photo.filename().string());
-    const QString fixTime = QString::fromStdString(formatLogDateTime(result.fixTime));
-    const QString reason = QString::fromStdString(std::string(photoOutcomeText(result.outcome)));
-    QString line;
-    switch (verdictOf(result.outcome)) {
-        case Verdict::Mapped:
-            line = QStringLiteral("%1: mapped to the fix of %2").arg(name, fixTime);
-            break;
-        case Verdict::Skipped:
-            line = QStringLiteral("%1: skipped, %2").arg(name, reason);
-            break;
-        case Verdict::Failed:
-            line = QStringLiteral("%1: failed, %2").arg(name, reason);
-            break;
+QString field(const QString& text, QChar separator) {
+    if (!text.contains(separator) && !text.contains(QLatin1Char('"')) &&
+        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))) {
+        return text;
     }
-    if (!result.message.empty()) {
-        line += QStringLiteral(" (%1)").arg(QString::fromStdString(result.message));
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString line(const QStringList& fields, QChar separator) {
+    QStringList quoted;
+    for (const QString& text : fields) {
+        quoted << field(text, separator);
     }
-    return line;
+    return quoted.join(separator) + QLatin1Char('\n');
 }
 
 }  // namespace
 
-QString mappingSummary(const PhotoMappingRun& run, std::size_t photosListed, std::size_t maxLines) {
-    std::size_t counts[3] = {0, 0, 0};
-    for (const PhotoMappingResult& result : run.results) {
-        ++counts[static_cast<int>(verdictOf(result.outcome))];
-    }
-    QStringList lines;
-    lines << QStringLiteral("%1 of %2 photographs handled: %3 mapped, %4 skipped, %5 failed.")
-                 .arg(run.results.size())
-                 .arg(photosListed)
-                 .arg(counts[0])
-                 .arg(counts[1])
-                 .arg(counts[2]);
-    if (run.cancelled) {
-        lines << QStringLiteral(
-            "The mapping was cancelled; the photographs after these are "
+QString MappingSummary::headline() const {
+    QString text = QStringLiteral("%1 of %2 photographs handled: %3 mapped, %4 skipped, %5 failed.")
+                       .arg(rows.size())
+                       .arg(photosListed)
+                       .arg(mapped)
+                       .arg(skipped)
+                       .arg(failed);
+    if (cancelled) {
+        text += QStringLiteral(
+            " The mapping was cancelled; the photographs after these are "
             "untouched.");
     }
-    lines << QString();
-    // What went wrong matters more than what went right: failures first, then skips.
-    std::vector<const PhotoMappingResult*> ordered;
+    return text;
+}
+
+QString MappingSummary::table(QChar separator, const std::vector<std::size_t>& rowIndexes) const {
+    std::vector<std::size_t> chosen = rowIndexes;
+    if (chosen.empty()) {
+        chosen.resize(rows.size());
+        std::iota(chosen.begin(), chosen.end(), std::size_t{0});
+    }
+    QString text = line({QStringLiteral("Photo"), QStringLiteral("Outcome"),
+                         QStringLiteral("Fix time"), QStringLiteral("Reason")},
+                        separator);
+    for (const std::size_t index : chosen) {
+        const Row& row = rows.at(index);
+        text += line({row.photo, row.outcome, row.fixTime, row.reason}, separator);
+    }
+    return text;
+}
+
+MappingSummary summariseMapping(const PhotoMappingRun& run, std::size_t photosListed) {
+    MappingSummary summary;
+    summary.photosListed = photosListed;
+    summary.cancelled = run.cancelled;
     for (const PhotoMappingResult& result : run.results) {
-        ordered.push_back(&result);
+        switch (verdictOf(result.outcome)) {
+            case Verdict::Mapped:
+                ++summary.mapped;
+                break;
+            case Verdict::Skipped:
+                ++summary.skipped;
+                break;
+            case Verdict::Failed:
+                ++summary.failed;
+                break;
+        }
+        summary.rows.push_back(
+            {QString::fromStdString(result.photo.string()),
+             QString::fromStdString(std::string(photoOutcomeText(result.outcome))),
+             result.row ? QString::fromStdString(formatLogDateTime(result.fixTime)) : QString(),
+             QString::fromStdString(result.message)});
     }
-    std::stable_sort(ordered.begin(), ordered.end(), [](const auto* left, const auto* right) {
-        return verdictOf(left->outcome) > verdictOf(right->outcome);
-    });
-    for (std::size_t i = 0; i < ordered.size() && i < maxLines; ++i) {
-        lines << photoLine(*ordered[i]);
-    }
-    if (run.results.size() > maxLines) {
-        lines << QStringLiteral("... and %1 more.").arg(run.results.size() - maxLines);
-    }
-    return lines.join(QLatin1Char('\n'));
+    return summary;
 }
 
 }  // namespace corvane::app

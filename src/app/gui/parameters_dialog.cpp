@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "title_room.h"
+
 namespace corvane::app {
 
 TFrmParameters::TFrmParameters(QWidget* parent)
@@ -47,6 +49,7 @@ TFrmParameters::TFrmParameters(QWidget* parent)
     layout->addWidget(ComboBoxUnit);
     layout->addWidget(sBitBtn1);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    ComboBoxUnit->setMinimumWidth(titleBarWidth(*this));
 }
 
 void TFrmParameters::selectDaylightSaving(int offset) {

@@ -6,6 +6,8 @@
 #include <QImageReader>
 #include <QSet>
 
+#include "natural_name_order.h"
+
 namespace corvane::app {
 
 namespace {
@@ -30,7 +32,6 @@ const QSet<QByteArray>& readableSuffixes() {
 QStringList imageFilesIn(const QString& folder) {
     QStringList images;
     const QDir directory(folder);
-    // Unsorted: the order the file system gives, as the user's file manager first shows it.
     QDirIterator entries(folder, QDir::Files | QDir::NoDotAndDotDot);
     while (entries.hasNext()) {
         entries.next();
@@ -39,6 +40,7 @@ QStringList imageFilesIn(const QString& folder) {
             images << directory.filePath(file.fileName());
         }
     }
+    sortByNaturalName(images);
     return images;
 }
 

@@ -6,8 +6,18 @@
 
 namespace corvane::app {
 
-PhotoPreviewLoader::PhotoPreviewLoader(QSize box, QObject* parent) : QObject(parent), box_(box) {
-    connect(&watcher_, &QFutureWatcher<QImage>::finished, this, [this] {
+namespace {
+
+PhotoPreviewLoader::Preview decodePreview(const QString& path, QSize box) {
+    PhotoPreviewLoader::Preview preview;
+    preview.photo = decodeFitted(path, box, &preview.error);
+    return preview;
+}
+
+}  // namespace
+
+PhotoPreviewLoader::PhotoPreviewLoader(QObject* parent) : QObject(parent) {
+    connect(&watcher_, &QFutureWatcher<Preview>::finished, this, [this] {
         // A newer request makes this result stale: decode that one instead of showing it.
         if (hasPending_) {
             startNext();
@@ -21,8 +31,9 @@ PhotoPreviewLoader::~PhotoPreviewLoader() {
     watcher_.waitForFinished();
 }
 
-void PhotoPreviewLoader::load(const QString& path) {
+void PhotoPreviewLoader::load(const QString& path, QSize box) {
     pending_ = path;
+    pendingBox_ = box;
     hasPending_ = true;
     if (!watcher_.isRunning()) {
         startNext();
@@ -31,7 +42,7 @@ void PhotoPreviewLoader::load(const QString& path) {
 
 void PhotoPreviewLoader::startNext() {
     hasPending_ = false;
-    watcher_.setFuture(QtConcurrent::run(decodeFitted, pending_, box_));
+    watcher_.setFuture(QtConcurrent::run(decodePreview, pending_, pendingBox_));
 }
 
 }  // namespace corvane::app

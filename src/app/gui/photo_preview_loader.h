@@ -15,21 +15,27 @@ class PhotoPreviewLoader : public QObject {
     Q_OBJECT
 
 public:
-    explicit PhotoPreviewLoader(QSize box, QObject* parent = nullptr);
+    struct Preview {
+        // Null when the file cannot be read as an image; error then says why.
+        QImage photo;
+        QString error;
+    };
+
+    explicit PhotoPreviewLoader(QObject* parent = nullptr);
     ~PhotoPreviewLoader() override;
 
-    void load(const QString& path);
+    // Decodes path to fit box.
+    void load(const QString& path, QSize box);
 
 signals:
-    // A null image when the file cannot be read as an image.
-    void loaded(const QImage& photo);
+    void loaded(const corvane::app::PhotoPreviewLoader::Preview& preview);
 
 private:
     void startNext();
 
-    const QSize box_;
-    QFutureWatcher<QImage> watcher_;
+    QFutureWatcher<Preview> watcher_;
     QString pending_;
+    QSize pendingBox_;
     bool hasPending_ = false;
 };
 

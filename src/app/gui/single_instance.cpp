@@ -1,17 +1,55 @@
 #include "single_instance.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+
+#include <optional>
 
 #include <unistd.h>
 
 namespace corvane::app {
 
 namespace {
-constexpr char kActivate[] = "activate\n";
+
+// A later start sends one line: "activate", or "open " and the file's path. A file name may hold
+// any byte, line ends included, so the path travels in Base64.
+constexpr char kActivate[] = "activate";
+constexpr char kOpen[] = "open ";
 constexpr int kReplyWaitMilliseconds = 1000;
+// Far more than any path in Base64; a peer that sends more without a line end is dropped.
+constexpr qsizetype kLongestMessage = 64 * 1024;
+
+QByteArray activationMessage(const QString& file) {
+    if (file.isEmpty()) {
+        return QByteArray(kActivate) + '\n';
+    }
+    return QByteArray(kOpen) + QFile::encodeName(file).toBase64() + '\n';
+}
+
+// What a message line asks for: empty to come forward, a path to open that file as well; none for
+// a line that is not one of ours or names a path that is not absolute.
+std::optional<QString> fileOfActivation(const QByteArray& line) {
+    if (line == kActivate) {
+        return QString();
+    }
+    if (!line.startsWith(kOpen)) {
+        return std::nullopt;
+    }
+    const auto decoded = QByteArray::fromBase64Encoding(line.mid(qsizetype(sizeof(kOpen)) - 1),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.isEmpty() || decoded.decoded.contains('\0')) {
+        return std::nullopt;
+    }
+    const QString file = QFile::decodeName(decoded.decoded);
+    if (!QDir::isAbsolutePath(file)) {
+        return std::nullopt;
+    }
+    return file;
+}
+
 }  // namespace
 
 SingleInstance::SingleInstance(const QString& identity, QObject* parent)
@@ -35,7 +73,7 @@ QString SingleInstance::serverName() const {
     return name + QStringLiteral("-%1").arg(::getuid());
 }
 
-bool SingleInstance::becomeFirst() {
+bool SingleInstance::becomeFirst(const QString& fileToOpen) {
     lock_ = std::make_unique<QLockFile>(lockFilePath());
     // A lock whose owner no longer runs is stale whatever its age: only a live copy counts.
     lock_->setStaleLockTime(0);
@@ -43,7 +81,7 @@ bool SingleInstance::becomeFirst() {
         listen();
         return true;
     }
-    askFirstToActivate();
+    askFirstToActivate(fileToOpen);
     return false;
 }
 
@@ -54,10 +92,20 @@ void SingleInstance::listen() {
     server_->listen(serverName());
     connect(server_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = server_->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                if (socket->readAll().startsWith("activate")) {
-                    emit activationRequested();
+            // The line may arrive in pieces: it is gathered until its end.
+            auto received = std::make_shared<QByteArray>();
+            connect(socket, &QLocalSocket::readyRead, this, [this, socket, received] {
+                received->append(socket->readAll());
+                const qsizetype end = received->indexOf('\n');
+                if (end < 0 && received->size() <= kLongestMessage) {
+                    return;
                 }
+                if (end >= 0) {
+                    if (const std::optional<QString> file = fileOfActivation(received->left(end))) {
+                        emit activationRequested(*file);
+                    }
+                }
+                socket->disconnect(this);
                 socket->disconnectFromServer();
             });
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
@@ -65,13 +113,13 @@ void SingleInstance::listen() {
     });
 }
 
-void SingleInstance::askFirstToActivate() const {
+void SingleInstance::askFirstToActivate(const QString& file) const {
     QLocalSocket socket;
     socket.connectToServer(serverName());
     if (!socket.waitForConnected(kReplyWaitMilliseconds)) {
         return;
     }
-    socket.write(kActivate);
+    socket.write(activationMessage(file));
     socket.waitForBytesWritten(kReplyWaitMilliseconds);
     socket.disconnectFromServer();
 }

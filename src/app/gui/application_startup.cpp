@@ -1,0 +1,55 @@
+#include "application_startup.h"
+
+#include <QTimer>
+
+#include "dialog_provider.h"
+#include "error_text.h"
+#include "main_window.h"
+#include "parameters_dialog.h"
+
+namespace corvane::app {
+
+ApplicationStartup::ApplicationStartup(Options options, DialogProvider& dialogs)
+    : options_(std::move(options)), dialogs_(dialogs) {}
+
+ApplicationStartup::~ApplicationStartup() {
+    // The parameters dialog is a child of the window: it goes before the window would take it.
+    parameters_.reset();
+    window_.reset();
+    dataModule_.reset();
+}
+
+void ApplicationStartup::start() {
+    splash_ = std::make_unique<TSplashForm>();
+    splash_->show();
+    QTimer::singleShot(options_.splashMilliseconds, this, &ApplicationStartup::finish);
+}
+
+void ApplicationStartup::finish() {
+    dataModule_ = std::make_unique<TdmKestor>(options_.environment);
+    parameters_ = std::make_unique<TFrmParameters>();
+    window_ = std::make_unique<TFrmMain>(*dataModule_, *parameters_, dialogs_);
+    parameters_->setParent(window_.get(), parameters_->windowFlags());
+
+    const QString loadError = dataModule_->DataModuleCreate(options_.logFile);
+    // The splash stays on top of everything: a message under it could not be seen or answered.
+    splash_.reset();
+    if (!loadError.isEmpty()) {
+        dialogs_.notify(nullptr, errorBoxText(loadError), dataModule_->AppTitle,
+                        DialogProvider::Icon::Error);
+    }
+    window_->show();
+    emit started();
+}
+
+void ApplicationStartup::activate(const QString& file) {
+    if (!window_) {
+        if (!file.isEmpty()) {
+            options_.logFile = file;
+        }
+        return;
+    }
+    window_->openFromOtherInstance(file);
+}
+
+}  // namespace corvane::app

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+#include "splash_form.h"
+#include "tdm_kestor.h"
+
+namespace corvane::app {
+
+class DialogProvider;
+class TFrmMain;
+class TFrmParameters;
+
+// The start of the first running copy: the splash for its minimum time, then the data module and
+// its log, the parameters dialog and the main window, the report of a log that failed to load
+// (never under the splash: it is gone by then), and the main window shown.
+class ApplicationStartup : public QObject {
+    Q_OBJECT
+
+public:
+    struct Options {
+        TdmKestor::Environment environment;
+        // The log named on the command line; empty for gps_log.nav of the working directory.
+        QString logFile;
+        int splashMilliseconds = TSplashForm::kMinimumShowMilliseconds;
+    };
+
+    ApplicationStartup(Options options, DialogProvider& dialogs);
+    // The window goes before the data module: its grid reads the log, and it waits for its jobs.
+    ~ApplicationStartup() override;
+
+    // Shows the splash; the rest follows when its time is up.
+    void start();
+    // A later start asked this copy to come forward and to open file (empty for none). Before the
+    // window exists the file simply replaces the log to load.
+    void activate(const QString& file);
+
+    // Null until the splash has gone.
+    TFrmMain* mainWindow() const { return window_.get(); }
+    TdmKestor* dataModule() const { return dataModule_.get(); }
+    TSplashForm* splash() const { return splash_.get(); }
+
+signals:
+    // The main window is shown.
+    void started();
+
+private:
+    void finish();
+
+    Options options_;
+    DialogProvider& dialogs_;
+    std::unique_ptr<TSplashForm> splash_;
+    std::unique_ptr<TdmKestor> dataModule_;
+    std::unique_ptr<TFrmParameters> parameters_;
+    std::unique_ptr<TFrmMain> window_;
+};
+
+}  // namespace corvane::app
