@@ -26,12 +26,14 @@ bool isStandalone(std::uint8_t marker) {
 
 JpegExifScan scanForExifSegment(std::string_view bytes, bool wholeFile) {
     using Status = JpegExifScan::Status;
-    const JpegExifScan cutShort{wholeFile ? Status::NoExif : Status::NeedsMore, {}};
+    const JpegExifScan cutShort =
+        wholeFile ? JpegExifScan{Status::Damaged, {}, "the file ends inside its header segments"}
+                  : JpegExifScan{Status::NeedsMore, {}, {}};
     if (bytes.size() < 2) {
-        return wholeFile ? JpegExifScan{Status::NotJpeg, {}} : cutShort;
+        return wholeFile ? JpegExifScan{Status::NotJpeg, {}, {}} : cutShort;
     }
     if (byteAt(bytes, 0) != kMarkerPrefix || byteAt(bytes, 1) != kStartOfImage) {
-        return {Status::NotJpeg, {}};
+        return {Status::NotJpeg, {}, {}};
     }
     std::size_t at = 2;
     for (;;) {
@@ -39,9 +41,9 @@ JpegExifScan scanForExifSegment(std::string_view bytes, bool wholeFile) {
             return cutShort;
         }
         if (byteAt(bytes, at) != kMarkerPrefix) {
-            // Not a segment where one must start: the header is damaged, and nothing beyond it
-            // can be trusted to be a segment.
-            return {Status::NoExif, {}};
+            // Nothing beyond can be trusted to be a segment.
+            return {
+                Status::Damaged, {}, "its header segments are broken: no marker where one must be"};
         }
         const std::size_t markerBegin = at;
         while (at < bytes.size() && byteAt(bytes, at) == kMarkerPrefix) {
@@ -51,8 +53,11 @@ JpegExifScan scanForExifSegment(std::string_view bytes, bool wholeFile) {
             return cutShort;
         }
         const std::uint8_t marker = byteAt(bytes, at++);
-        if (marker == kStartOfScan || marker == kEndOfImage) {
-            return {Status::NoExif, {}};
+        if (marker == kStartOfScan) {
+            return {Status::NoExif, {}, {}};
+        }
+        if (marker == kEndOfImage) {
+            return {Status::Damaged, {}, "it ends before any image data"};
         }
         if (isStandalone(marker)) {
             continue;
@@ -62,7 +67,8 @@ JpegExifScan scanForExifSegment(std::string_view bytes, bool wholeFile) {
         }
         const std::size_t length = (std::size_t{byteAt(bytes, at)} << 8) | byteAt(bytes, at + 1);
         if (length < 2) {
-            return {Status::NoExif, {}};
+            return {
+                Status::Damaged, {}, "its header segments are broken: a segment length below 2"};
         }
         const std::size_t segmentEnd = at + length;
         if (segmentEnd > bytes.size()) {
@@ -70,7 +76,7 @@ JpegExifScan scanForExifSegment(std::string_view bytes, bool wholeFile) {
         }
         const std::string_view data = bytes.substr(at + 2, length - 2);
         if (marker == kApp1 && data.starts_with(kExifSignature)) {
-            return {Status::Found, {markerBegin, segmentEnd, at + 2 + kExifSignature.size()}};
+            return {Status::Found, {markerBegin, segmentEnd, at + 2 + kExifSignature.size()}, {}};
         }
         at = segmentEnd;
     }

@@ -126,7 +126,7 @@ TEST_F(MappingRunTest, StopsBeforeTheNextPhotoOnceCancelled) {
     EXPECT_FALSE(store_.displaySuspended());
 }
 
-TEST_F(MappingRunTest, AWriteFailureKeepsTheRecordAndTheRunGoesOn) {
+TEST_F(MappingRunTest, AWriteFailureRecordsNothingAndTheRunGoesOn) {
     const std::vector<fs::path> photos = {copyFixture("exif_le.jpg", "stuck.jpg"),
                                           copyFixture("no_exif.jpg", "next.jpg")};
     PhotoMappingRun run;
@@ -137,9 +137,9 @@ TEST_F(MappingRunTest, AWriteFailureKeepsTheRecordAndTheRunGoesOn) {
     ASSERT_EQ(run.results.size(), 2u);
     EXPECT_EQ(run.results[0].outcome, PhotoOutcome::WriteFailed);
     EXPECT_EQ(run.results[0].row, 1u);
-    EXPECT_EQ(run.results[0].message,
-              "Cannot create file \"" + photos[0].string() + "\". " + std::strerror(EFBIG));
-    EXPECT_EQ(store_.viewFix(1).fileName, "stuck.jpg");
+    EXPECT_EQ(run.results[0].message, "Cannot create file \"" + photos[0].string() + "\". " +
+                                          std::strerror(EFBIG) + "; the photo was not recorded");
+    EXPECT_TRUE(store_.viewFix(1).fileName.empty());
     EXPECT_EQ(run.results[1].outcome, PhotoOutcome::NoExif);
 }
 
