@@ -1,5 +1,6 @@
 #include "geotag/gps_directory_writer.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -160,11 +161,14 @@ bool writtenInPlace(std::string& out, const Structure& structure,
     return true;
 }
 
+std::size_t directorySize(std::size_t entries) {
+    return 2 + entries * kEntrySize + 4;
+}
+
 // Appends a GPS directory holding the new values and every other entry of the old one, as it was
-// (its offsets still point into the untouched block). Returns where the directory starts.
-std::uint32_t appendGpsDirectory(std::string& out, std::string_view block,
-                                 const Structure& structure,
-                                 const std::array<NewValue, 5>& values) {
+// (its offsets still point into the untouched block).
+void appendGpsDirectory(std::string& out, std::string_view block, const Structure& structure,
+                        const std::array<NewValue, 5>& values) {
     std::vector<std::string_view> kept;
     if (structure.gps) {
         for (const Entry& entry : structure.gps->entries) {
@@ -173,10 +177,8 @@ std::uint32_t appendGpsDirectory(std::string& out, std::string_view block,
             }
         }
     }
-    alignToWord(out);
-    const std::uint32_t directoryAt = offsetAt(out.size());
     const std::size_t count = values.size() + kept.size();
-    std::size_t valueAt = directoryAt + 2 + count * kEntrySize + 4;
+    std::size_t valueAt = out.size() + directorySize(count);
     appendEntryCount(out, count, structure.order);
     for (const NewValue& value : values) {
         out += entryBytes(value, offsetAt(valueAt), structure.order);
@@ -191,22 +193,15 @@ std::uint32_t appendGpsDirectory(std::string& out, std::string_view block,
             out += value.bytes;
         }
     }
-    return directoryAt;
 }
 
-// Points IFD0's GPS entry at the new directory. An IFD0 without one cannot grow where it stands,
-// since whatever follows it may be pointed to: a copy with the entry in tag order is appended and
-// the header points to the copy instead.
-void pointIfd0ToGps(std::string& out, std::string_view block, const Structure& structure,
-                    std::uint32_t gpsAt) {
+// Appends a copy of IFD0 with a GPS pointer to gpsAt added in tag order, and points the header
+// to it. IFD0 itself cannot grow where it stands, since whatever follows it may be pointed to.
+void appendIfd0WithGpsPointer(std::string& out, std::string_view block, const Structure& structure,
+                              std::uint32_t gpsAt) {
     const Directory& ifd0 = structure.ifd0();
     const std::string pointer = pointerEntry(tiff::kGpsPointerTag, gpsAt, structure.order);
-    if (const Entry* existing = ifd0.find(tiff::kGpsPointerTag)) {
-        out.replace(existing->at, kEntrySize, pointer);
-        return;
-    }
-    alignToWord(out);
-    const std::uint32_t copyAt = offsetAt(out.size());
+    tiff::writeU32(out, 4, offsetAt(out.size()), structure.order);
     appendEntryCount(out, ifd0.entries.size() + 1, structure.order);
     bool placed = false;
     for (const Entry& entry : ifd0.entries) {
@@ -220,7 +215,38 @@ void pointIfd0ToGps(std::string& out, std::string_view block, const Structure& s
         out += pointer;
     }
     tiff::appendU32(out, ifd0.next, structure.order);
-    tiff::writeU32(out, 4, copyAt, structure.order);
+}
+
+// Some readers bound every directory of the chain by the bytes from IFD0 to the end of the
+// block, as if IFD0 came first; zeros at the end keep a relocated IFD0 within that reading.
+void padForChainAfter(std::string& out, std::size_t ifd0At, const Structure& structure) {
+    std::size_t needed = 0;
+    for (std::size_t i = 1; i < structure.chain.size(); ++i) {
+        needed = std::max(needed, directorySize(structure.chain[i].entries.size()));
+    }
+    if (out.size() - ifd0At < needed) {
+        out.resize(ifd0At + needed, '\0');
+    }
+}
+
+// Appends the new GPS directory and points IFD0 to it: through its own GPS entry when it has
+// one, else through a copy of IFD0, placed first so that the chain after IFD0 reads as before.
+void appendGpsDirectoryAndPointer(std::string& out, std::string_view block,
+                                  const Structure& structure,
+                                  const std::array<NewValue, 5>& values) {
+    alignToWord(out);
+    const Directory& ifd0 = structure.ifd0();
+    if (const Entry* existing = ifd0.find(tiff::kGpsPointerTag)) {
+        out.replace(existing->at, kEntrySize,
+                    pointerEntry(tiff::kGpsPointerTag, offsetAt(out.size()), structure.order));
+        appendGpsDirectory(out, block, structure, values);
+        return;
+    }
+    const std::size_t copyAt = out.size();
+    appendIfd0WithGpsPointer(out, block, structure,
+                             offsetAt(copyAt + directorySize(ifd0.entries.size() + 1)));
+    appendGpsDirectory(out, block, structure, values);
+    padForChainAfter(out, copyAt, structure);
 }
 
 }  // namespace
@@ -232,8 +258,7 @@ std::string tiffWithGpsPosition(std::string_view block, const GpsPosition& posit
     if (structure.gps && writtenInPlace(out, structure, values)) {
         return out;
     }
-    const std::uint32_t gpsAt = appendGpsDirectory(out, block, structure, values);
-    pointIfd0ToGps(out, block, structure, gpsAt);
+    appendGpsDirectoryAndPointer(out, block, structure, values);
     return out;
 }
 

@@ -38,6 +38,11 @@ std::optional<std::string> jpegWithGpsPosition(std::string_view jpeg, const GpsP
     } catch (const tiff::StructureError& error) {
         throw PhotoRefusedError(std::string("its EXIF block is damaged: ") + error.what());
     }
+    if (tiff.size() != segment.tiffSize() && scan.pictureIndexBefore) {
+        throw PhotoRefusedError(
+            "its EXIF segment would grow, and the multi-picture index before it would no longer "
+            "find its images");
+    }
     const std::size_t segmentData = kExifSignatureSize + tiff.size();
     if (segmentData > kLargestSegmentData) {
         throw PhotoRefusedError("its EXIF segment would grow to " + std::to_string(segmentData) +

@@ -11,7 +11,9 @@ constexpr std::uint8_t kStartOfImage = 0xD8;
 constexpr std::uint8_t kEndOfImage = 0xD9;
 constexpr std::uint8_t kStartOfScan = 0xDA;
 constexpr std::uint8_t kApp1 = 0xE1;
+constexpr std::uint8_t kApp2 = 0xE2;
 constexpr std::string_view kExifSignature{"Exif\0\0", 6};
+constexpr std::string_view kPictureIndexSignature{"MPF\0", 4};
 
 std::uint8_t byteAt(std::string_view bytes, std::size_t at) {
     return static_cast<std::uint8_t>(bytes[at]);
@@ -36,6 +38,7 @@ JpegExifScan scanForExifSegment(std::string_view bytes, bool wholeFile) {
         return {Status::NotJpeg, {}, {}};
     }
     std::size_t at = 2;
+    bool pictureIndexBefore = false;
     for (;;) {
         if (at >= bytes.size()) {
             return cutShort;
@@ -76,8 +79,13 @@ JpegExifScan scanForExifSegment(std::string_view bytes, bool wholeFile) {
         }
         const std::string_view data = bytes.substr(at + 2, length - 2);
         if (marker == kApp1 && data.starts_with(kExifSignature)) {
-            return {Status::Found, {markerBegin, segmentEnd, at + 2 + kExifSignature.size()}, {}};
+            return {Status::Found,
+                    {markerBegin, segmentEnd, at + 2 + kExifSignature.size()},
+                    {},
+                    pictureIndexBefore};
         }
+        pictureIndexBefore =
+            pictureIndexBefore || (marker == kApp2 && data.starts_with(kPictureIndexSignature));
         at = segmentEnd;
     }
 }

@@ -1,5 +1,7 @@
 #include "geotag/mapping_run.h"
 
+#include <algorithm>
+
 #include "exiv2_messages.h"
 #include "geotag/capture_time.h"
 #include "geotag/fix_choice.h"
@@ -98,9 +100,16 @@ PhotoMappingResult decideOnePhoto(LogStore& store, const std::filesystem::path& 
     return finished(atCursor(store, std::move(result)), outcomeOfChoice(choice.kind));
 }
 
+// A fuzzed block can draw hundreds of complaints; the first few tell what is wrong.
+constexpr std::size_t kLibraryMessagesShown = 5;
+
 void appendLibraryMessages(std::string& message, const std::vector<std::string>& library) {
-    for (const std::string& line : library) {
-        message += (message.empty() ? "" : "; ") + line;
+    const std::size_t shown = std::min(library.size(), kLibraryMessagesShown);
+    for (std::size_t i = 0; i < shown; ++i) {
+        message += (message.empty() ? "" : "; ") + library[i];
+    }
+    if (library.size() > shown) {
+        message += "; " + std::to_string(library.size() - shown) + " more exiv2 messages";
     }
 }
 

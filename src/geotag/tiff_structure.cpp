@@ -81,9 +81,11 @@ private:
     std::vector<std::pair<Span, std::string>> read_;
 };
 
-// A pointer to another directory is one LONG (or IFD) value.
+// A pointer to another directory is one offset; some cameras give it a signed type.
 std::uint32_t pointerTarget(const Entry& pointer, const std::string& name) {
-    if ((pointer.type != kLong && pointer.type != kIfd) || pointer.count != 1) {
+    const bool offsetType =
+        pointer.type == kLong || pointer.type == kSignedLong || pointer.type == kIfd;
+    if (!offsetType || pointer.count != 1) {
         throw StructureError("the pointer to " + name + " is not a single offset");
     }
     return pointer.valueField;

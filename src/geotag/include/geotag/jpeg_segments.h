@@ -26,6 +26,9 @@ struct JpegExifScan {
     ExifSegment exif;
     // What is wrong with a damaged header, such as "the file ends inside its header segments".
     std::string_view damage;
+    // Whether a multi-picture index (APP2 "MPF") comes before the EXIF segment: its offsets count
+    // from inside it to images after the main one, so the EXIF segment cannot change its size.
+    bool pictureIndexBefore = false;
 };
 
 // Finds the first APP1 segment whose data begins with "Exif" 0 0 among the segments before the

@@ -32,6 +32,7 @@ enum Type : std::uint16_t {
     kShort = 3,
     kLong = 4,
     kRational = 5,
+    kSignedLong = 9,
     kSignedRational = 10,
     kIfd = 13,
 };
