@@ -121,8 +121,7 @@ protected:
 
     const test::TempDir dir_;
     const fs::path folder_ = dir_ / "photos";
-    const std::string original_ =
-        test::readFileBytes(test::dataDir() / "photos" / "exif_le.jpg");
+    const std::string original_ = test::readFileBytes(test::dataDir() / "photos" / "exif_le.jpg");
 };
 
 TEST_F(GeotagCommandTest, CtrlCStopsAfterThePhotoInHandAndEveryPhotoHandledIsTold) {

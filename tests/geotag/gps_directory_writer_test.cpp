@@ -12,8 +12,8 @@ namespace {
 using test::TiffTestBlock;
 using tiff::ByteOrder;
 
-const GpsPosition kPosition{'S', {{{22, 1}, {32, 1}, {3516, 100}}}, 'W',
-                            {{{113, 1}, {54, 1}, {1224, 100}}}};
+const GpsPosition kPosition{
+    'S', {{{22, 1}, {32, 1}, {3516, 100}}}, 'W', {{{113, 1}, {54, 1}, {1224, 100}}}};
 
 constexpr std::uint16_t kAltitude = 6;
 
@@ -22,10 +22,9 @@ constexpr std::uint16_t kAltitude = 6;
 TiffTestBlock blockWithoutGps(ByteOrder order = ByteOrder::LittleEndian) {
     TiffTestBlock block(order);
     block.ifd0At(8)
-        .directory(8,
-                   {block.at(0x010F, tiff::kAscii, 6, 200),
-                    block.pointer(tiff::kExifPointerTag, 60)},
-                   160)
+        .directory(
+            8, {block.at(0x010F, tiff::kAscii, 6, 200), block.pointer(tiff::kExifPointerTag, 60)},
+            160)
         .directory(60, {block.inlined(0x9000, 7, 4, "0230")})
         .directory(160, {block.inlined(0x0103, tiff::kShort, 1, block.u16(6))})
         .bytes(200, std::string("Maker\0", 6));
@@ -36,23 +35,38 @@ TiffTestBlock blockWithoutGps(ByteOrder order = ByteOrder::LittleEndian) {
 TiffTestBlock blockWithGps(const std::vector<test::TestEntry>& gpsEntries) {
     TiffTestBlock block = blockWithoutGps();
     block
-        .directory(8,
-                   {block.at(0x010F, tiff::kAscii, 6, 200),
-                    block.pointer(tiff::kExifPointerTag, 60),
-                    block.pointer(tiff::kGpsPointerTag, 220)},
-                   160)
+        .directory(
+            8,
+            {block.at(0x010F, tiff::kAscii, 6, 200), block.pointer(tiff::kExifPointerTag, 60),
+             block.pointer(tiff::kGpsPointerTag, 220)},
+            160)
         .directory(220, gpsEntries)
         .bytes(300, std::string(80, '\x77'));
     return block;
 }
 
-std::vector<test::TestEntry> fullGpsEntries(const TiffTestBlock& b, std::uint32_t refCount) {
-    return {b.inlined(0, tiff::kByte, 4, std::string("\2\2\0\0", 4)),
-            b.inlined(1, tiff::kAscii, refCount, "N"),
-            b.at(2, tiff::kRational, 3, 300),
-            b.inlined(3, tiff::kAscii, refCount, "E"),
-            b.at(4, tiff::kRational, 3, 324),
-            b.at(kAltitude, tiff::kRational, 1, 348)};
+// How a test's GPS directory holds the five tags and an altitude, whose value lies at 348.
+struct GpsLayout {
+    bool version = true;
+    std::uint32_t refCount = 2;
+    std::uint32_t latitudeCount = 3;
+    std::uint32_t latitudeAt = 300;
+    std::uint32_t longitudeAt = 324;
+};
+
+std::vector<test::TestEntry> gpsEntries(const GpsLayout& layout) {
+    const TiffTestBlock b;
+    std::vector<test::TestEntry> entries;
+    if (layout.version) {
+        entries.push_back(b.inlined(0, tiff::kByte, 4, std::string("\2\2\0\0", 4)));
+    }
+    entries.insert(entries.end(),
+                   {b.inlined(1, tiff::kAscii, layout.refCount, "N"),
+                    b.at(2, tiff::kRational, layout.latitudeCount, layout.latitudeAt),
+                    b.inlined(3, tiff::kAscii, layout.refCount, "E"),
+                    b.at(4, tiff::kRational, 3, layout.longitudeAt),
+                    b.at(kAltitude, tiff::kRational, 1, 348)});
+    return entries;
 }
 
 std::string rationalBytes(const std::array<GpsRational, 3>& parts, ByteOrder order) {
@@ -163,9 +177,8 @@ TEST(GpsDirectoryWriter, KeepsTheDirectoriesAfterACopiedIfd0WithinItsReach) {
 }
 
 TEST(GpsDirectoryWriter, WritesInPlaceWhenEveryTagHasItsRoom) {
-    TiffTestBlock block;
     for (const std::uint32_t refCount : {2u, 1u}) {
-        const std::string in = blockWithGps(fullGpsEntries(block, refCount)).str();
+        const std::string in = blockWithGps(gpsEntries({.refCount = refCount})).str();
         const std::string out = tiffWithGpsPosition(in, kPosition);
         ASSERT_EQ(out.size(), in.size()) << refCount;
         // Only the five entries (from 222 on) and the two coordinates (300-347) change.
@@ -185,13 +198,13 @@ TEST(GpsDirectoryWriter, WritesInPlaceWhenEveryTagHasItsRoom) {
 
 struct AppendCase {
     const char* name;
-    std::vector<test::TestEntry> gps;
+    GpsLayout gps;
 };
 
 class GpsDirectoryWithoutRoom : public ::testing::TestWithParam<AppendCase> {};
 
 TEST_P(GpsDirectoryWithoutRoom, GetsANewDirectoryKeepingItsOtherTags) {
-    const std::string in = blockWithGps(GetParam().gps).str();
+    const std::string in = blockWithGps(gpsEntries(GetParam().gps)).str();
     const std::string out = tiffWithGpsPosition(in, kPosition);
     // IFD0 keeps its place: only its GPS pointer's value changes.
     EXPECT_EQ(differences(in, out), (std::vector<std::size_t>{42, 43}));
@@ -205,30 +218,12 @@ TEST_P(GpsDirectoryWithoutRoom, GetsANewDirectoryKeepingItsOtherTags) {
     EXPECT_EQ(altitude->valueField, 348u);  // the old value, where it was
 }
 
-const TiffTestBlock kB;
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, GpsDirectoryWithoutRoom,
-    ::testing::Values(
-        AppendCase{"no_version",
-                   {kB.inlined(1, tiff::kAscii, 2, "N"), kB.at(2, tiff::kRational, 3, 300),
-                    kB.inlined(3, tiff::kAscii, 2, "E"), kB.at(4, tiff::kRational, 3, 324),
-                    kB.at(kAltitude, tiff::kRational, 1, 348)}},
-        AppendCase{"coordinates_sharing_one_value",
-                   {kB.inlined(0, tiff::kByte, 4, std::string("\2\2\0\0", 4)),
-                    kB.inlined(1, tiff::kAscii, 2, "N"), kB.at(2, tiff::kRational, 3, 300),
-                    kB.inlined(3, tiff::kAscii, 2, "E"), kB.at(4, tiff::kRational, 3, 300),
-                    kB.at(kAltitude, tiff::kRational, 1, 348)}},
-        AppendCase{"a_latitude_of_two_rationals",
-                   {kB.inlined(0, tiff::kByte, 4, std::string("\2\2\0\0", 4)),
-                    kB.inlined(1, tiff::kAscii, 2, "N"), kB.at(2, tiff::kRational, 2, 300),
-                    kB.inlined(3, tiff::kAscii, 2, "E"), kB.at(4, tiff::kRational, 3, 324),
-                    kB.at(kAltitude, tiff::kRational, 1, 348)}},
-        AppendCase{"a_latitude_stored_inside_the_altitude",
-                   {kB.inlined(0, tiff::kByte, 4, std::string("\2\2\0\0", 4)),
-                    kB.inlined(1, tiff::kAscii, 2, "N"), kB.at(2, tiff::kRational, 3, 340),
-                    kB.inlined(3, tiff::kAscii, 2, "E"), kB.at(4, tiff::kRational, 3, 300),
-                    kB.at(kAltitude, tiff::kRational, 1, 348)}}),
+    ::testing::Values(AppendCase{"no_version", {.version = false}},
+                      AppendCase{"coordinates_sharing_one_value", {.longitudeAt = 300}},
+                      AppendCase{"a_latitude_of_two_rationals", {.latitudeCount = 2}},
+                      AppendCase{"a_latitude_stored_inside_the_altitude", {.latitudeAt = 340}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GpsDirectoryWriter, RefusesABlockItCannotTrust) {

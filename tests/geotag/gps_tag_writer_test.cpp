@@ -96,10 +96,9 @@ TEST_P(GpsTagWriterOnExif, WritesTheFivePositionTagsAndChangesNothingElse) {
     // The references carry their NUL: count 2.
     for (const char* reference : {"GPSLatitudeRef", "GPSLongitudeRef"}) {
         const std::regex countTwo(std::string("^Exif\\.GPSInfo\\.") + reference + " +Ascii +2 .*");
-        EXPECT_EQ(std::count_if(exiv2After.tags.begin(), exiv2After.tags.end(),
-                                [&](const std::string& line) {
-                                    return std::regex_match(line, countTwo);
-                                }),
+        EXPECT_EQ(std::count_if(
+                      exiv2After.tags.begin(), exiv2After.tags.end(),
+                      [&](const std::string& line) { return std::regex_match(line, countTwo); }),
                   1)
             << reference;
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include "test_case_name.h"
 
 namespace corvane {
 namespace {
@@ -71,13 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                  Status::Damaged},
         ScanCase{"segment cut by the end of a prefix", kSoi + kJfif + kExif.substr(0, 9), false,
                  Status::NeedsMore}),
-    [](const auto& info) {
-        std::string name;
-        for (const char c : std::string(info.param.name)) {
-            name.push_back(std::isalnum(static_cast<unsigned char>(c)) ? c : '_');
-        }
-        return name;
-    });
+    [](const auto& info) { return test::testCaseName(info.param.name); });
 
 }  // namespace
 }  // namespace corvane

@@ -201,7 +201,7 @@ TEST_F(MappingRunTest, TellsEachResultBeforeTheNextPhotoIsBegun) {
         heard.emplace_back(result.outcome, test::readFileBytes(photos[1]) == secondBefore);
     });
     EXPECT_EQ(heard, (std::vector<std::pair<PhotoOutcome, bool>>{{PhotoOutcome::Mapped, true},
-                                                                  {PhotoOutcome::Mapped, false}}));
+                                                                 {PhotoOutcome::Mapped, false}}));
 }
 
 TEST_F(MappingRunTest, SingleMappingLeavesAPhotoAlreadyRecordedInTheSpanAlone) {

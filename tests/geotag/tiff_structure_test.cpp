@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "test_case_name.h"
 #include "tiff_test_block.h"
 
 namespace corvane {
@@ -115,8 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"entries past the end", [](TiffTestBlock& b) { b.bytes(160, b.u16(300)); },
                   "IFD1 (300 entries) runs past the end of the block"},
         FaultCase{"a chain that loops back",
-                  [](TiffTestBlock& b) { b.bytes(160 + 2 + 12, b.u32(8)); },
-                  "IFD2 overlaps IFD0"},
+                  [](TiffTestBlock& b) { b.bytes(160 + 2 + 12, b.u32(8)); }, "IFD2 overlaps IFD0"},
         FaultCase{"a sub-directory inside IFD0",
                   [](TiffTestBlock& b) { b.bytes(8 + 2 + 12 + 8, b.u32(20)); },
                   "the Exif directory overlaps IFD0"},
@@ -139,13 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"a pointer of two values",
                   [](TiffTestBlock& b) { b.bytes(8 + 2 + 12 + 4, b.u32(2)); },
                   "the pointer to the Exif directory is not a single offset"}),
-    [](const auto& info) {
-        std::string name;
-        for (const char c : std::string(info.param.name)) {
-            name.push_back(std::isalnum(static_cast<unsigned char>(c)) ? c : '_');
-        }
-        return name;
-    });
+    [](const auto& info) { return test::testCaseName(info.param.name); });
 
 }  // namespace
 }  // namespace corvane

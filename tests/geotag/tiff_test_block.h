@@ -21,8 +21,7 @@ struct TestEntry {
 // a fault can be placed exactly.
 class TiffTestBlock {
 public:
-    explicit TiffTestBlock(tiff::ByteOrder order = tiff::ByteOrder::LittleEndian)
-        : order_(order) {
+    explicit TiffTestBlock(tiff::ByteOrder order = tiff::ByteOrder::LittleEndian) : order_(order) {
         bytes_ = order == tiff::ByteOrder::LittleEndian ? std::string("II*\0", 4)
                                                         : std::string("MM\0*", 4);
         bytes_.append(4, '\0');
