@@ -59,7 +59,7 @@ bool includes(const std::set<std::string>& all, const std::set<std::string>& som
 class GpsTagWriterTest : public ::testing::Test {
 protected:
     fs::path copyFixture(const std::string& name) {
-        return test::copyPhotoFixture(dir_, name.c_str(), name.c_str());
+        return test::copyPhotoFixture(dir_, name.c_str(), fs::path(name).filename().c_str());
     }
     test::TempDir dir_;
 };
@@ -111,16 +111,14 @@ TEST_P(GpsTagWriterOnExif, WritesTheFivePositionTagsAndChangesNothingElse) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, GpsTagWriterOnExif,
                          ::testing::Values("exif_le.jpg", "exif_be.jpg", "with_gps.jpg",
                                            "maker_note.jpg", "thumbnail.jpg", "zero_date.jpg",
-                                           "no_date.jpg", "maker_note_absolute.jpg",
-                                           "big_comment.jpg", "gps_count1_refs.jpg",
-                                           "gps_partial.jpg"),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             return name.substr(0, name.find('.'));
-                         });
+                                           "no_date.jpg", "exif_layouts/maker_note_absolute.jpg",
+                                           "exif_layouts/big_comment.jpg",
+                                           "exif_layouts/gps_count1_refs.jpg",
+                                           "exif_layouts/gps_partial.jpg"),
+                         [](const auto& info) { return fs::path(info.param).stem().string(); });
 
 TEST_F(GpsTagWriterTest, AMakerNoteThatPointsByAbsoluteOffsetsReadsAsBefore) {
-    const fs::path photo = copyFixture("maker_note_absolute.jpg");
+    const fs::path photo = copyFixture("exif_layouts/maker_note_absolute.jpg");
     ASSERT_TRUE(writeGpsInfoToPicture(photo, kHarbourFix));
     const auto tags = test::exiftoolTags(photo);
     EXPECT_EQ(tags.at("Sanyo:SoftwareVersion"), "Fixture firmware 1.02");
@@ -139,9 +137,9 @@ TEST_F(GpsTagWriterTest, EveryByteOfTheTiffBlockStaysWhereItWas) {
         const char* photo;
         bool inPlace;
     };
-    for (const Case& c : {Case{"exif_le.jpg", false}, Case{"big_comment.jpg", false},
-                          Case{"gps_partial.jpg", false}, Case{"with_gps.jpg", true},
-                          Case{"gps_count1_refs.jpg", true}}) {
+    for (const Case& c : {Case{"exif_le.jpg", false}, Case{"exif_layouts/big_comment.jpg", false},
+                          Case{"exif_layouts/gps_partial.jpg", false}, Case{"with_gps.jpg", true},
+                          Case{"exif_layouts/gps_count1_refs.jpg", true}}) {
         const fs::path photo = copyFixture(c.photo);
         const std::string before = tiffBlock(readFileBytes(photo));
         ASSERT_TRUE(writeGpsInfoToPicture(photo, kHarbourFix)) << c.photo;
@@ -304,16 +302,13 @@ TEST_P(GpsTagWriterRefusal, LeavesThePhotoByteForByteAndSaysWhy) {
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, GpsTagWriterRefusal,
     ::testing::Values(
-        RefusalCase{"full_block.jpg",
+        RefusalCase{"exif_layouts/full_block.jpg",
                     "its EXIF segment would grow to 65622 bytes, past the 65533 a JPEG segment "
                     "holds"},
-        RefusalCase{"bad_ifd_offset.jpg",
+        RefusalCase{"exif_layouts/bad_ifd_offset.jpg",
                     "its EXIF block is damaged: the offset 16776960 of IFD1 lies outside the "
                     "block of 124 bytes"}),
-    [](const auto& info) {
-        std::string name = info.param.photo;
-        return name.substr(0, name.find('.'));
-    });
+    [](const auto& info) { return fs::path(info.param.photo).stem().string(); });
 
 // exif_le.jpg with a multi-picture index segment inserted before or after its EXIF segment.
 std::string withPictureIndex(bool beforeExif) {
@@ -339,7 +334,7 @@ TEST(JpegWithGpsPosition, GivesNothingForBytesWithoutExifAndFailsOnADamagedJpeg)
     EXPECT_FALSE(jpegWithGpsPosition(readFileBytes(photos / "picture.png"), position));
     EXPECT_FALSE(jpegWithGpsPosition("", position));
     try {
-        jpegWithGpsPosition(readFileBytes(photos / "truncated.jpg"), position);
+        jpegWithGpsPosition(readFileBytes(photos / "exif_layouts/truncated.jpg"), position);
         ADD_FAILURE() << "read a truncated JPEG";
     } catch (const PhotoReadError& error) {
         EXPECT_EQ(std::string(error.what()), "the file ends inside its header segments");
@@ -347,7 +342,7 @@ TEST(JpegWithGpsPosition, GivesNothingForBytesWithoutExifAndFailsOnADamagedJpeg)
 }
 
 TEST_F(GpsTagWriterTest, ATruncatedJpegIsAReadErrorAndStaysAsItWas) {
-    const fs::path photo = copyFixture("truncated.jpg");
+    const fs::path photo = copyFixture("exif_layouts/truncated.jpg");
     const std::string before = readFileBytes(photo);
     try {
         writeGpsInfoToPicture(photo, kHarbourFix);

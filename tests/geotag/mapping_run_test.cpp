@@ -146,8 +146,9 @@ TEST_F(MappingRunTest, AWriteFailureRecordsNothingAndTheRunGoesOn) {
 }
 
 TEST_F(MappingRunTest, RefusesWhatCannotTakeTheTagsUnharmedAndRecordsNothing) {
-    const std::vector<fs::path> photos = {copyFixture("bad_ifd_offset.jpg", "broken.jpg"),
-                                          copyFixture("full_block.jpg", "full.jpg")};
+    const std::vector<fs::path> photos = {
+        copyFixture("exif_layouts/bad_ifd_offset.jpg", "broken.jpg"),
+        copyFixture("exif_layouts/full_block.jpg", "full.jpg")};
     const std::string brokenBefore = test::readFileBytes(photos[0]);
     const std::string fullBefore = test::readFileBytes(photos[1]);
     ::testing::internal::CaptureStderr();
@@ -179,7 +180,7 @@ TEST_F(MappingRunTest, SkipsWhatIsNoRegularFileAndFailsADamagedJpeg) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
     const fs::path folder = dir_ / "b_folder.jpg";
     fs::create_directory(folder);
-    const fs::path cut = copyFixture("truncated.jpg", "c_cut.jpg");
+    const fs::path cut = copyFixture("exif_layouts/truncated.jpg", "c_cut.jpg");
 
     const PhotoMappingRun run = mapPhotos(store_, {fifo, folder, cut}, active_, nullptr);
     ASSERT_EQ(run.results.size(), 3u);

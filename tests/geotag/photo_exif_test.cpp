@@ -73,7 +73,7 @@ TEST(PhotoExif, AMissingPhotoIsAReadErrorNamingIt) {
 }
 
 TEST(PhotoExif, AJpegCutShortIsAReadErrorNotAPhotoWithoutExif) {
-    const fs::path cut = fixture("truncated.jpg");
+    const fs::path cut = fixture("exif_layouts/truncated.jpg");
     try {
         readPhotoExif(cut);
         ADD_FAILURE() << "read a truncated JPEG";
