@@ -1,7 +1,10 @@
 #include "exiv2_reread.h"
 
 #include <algorithm>
+#include <array>
 #include <tuple>
+
+#include <exiv2/value.hpp>
 
 #include "exif_block.h"
 #include "exiv2_messages.h"
@@ -44,27 +47,40 @@ std::optional<std::string> firstDifference(const std::vector<TagReading>& before
     return "exiv2 reads " + key + " differently after the rewrite";
 }
 
-std::string expectedText(const std::array<GpsRational, 3>& parts) {
-    std::string text;
-    for (const GpsRational& part : parts) {
-        text += (text.empty() ? "" : " ") + std::to_string(part.numerator) + "/" +
-                std::to_string(part.denominator);
+// Compared as numbers: the library writes rationals through the global locale, which may group
+// their digits.
+bool readsAs(const Exiv2::Exifdatum& datum, const std::array<GpsRational, 3>& parts) {
+    const auto* rationals = dynamic_cast<const Exiv2::URationalValue*>(&datum.value());
+    if (rationals == nullptr || rationals->value_.size() != parts.size()) {
+        return false;
     }
-    return text;
+    return std::equal(parts.begin(), parts.end(), rationals->value_.begin(),
+                      [](const GpsRational& part, const Exiv2::URational& read) {
+                          return read.first == part.numerator && read.second == part.denominator;
+                      });
+}
+
+bool readsAs(const Exiv2::Exifdatum& datum, const std::string& text) {
+    return datum.toString() == text;
 }
 
 std::optional<std::string> unwritten(const Exiv2::ExifData& data, const GpsPosition& position) {
-    const std::pair<const char*, std::string> expected[] = {
-        {"Exif.GPSInfo.GPSVersionID", "2 2 0 0"},
-        {"Exif.GPSInfo.GPSLatitudeRef", std::string(1, position.latitudeRef)},
-        {"Exif.GPSInfo.GPSLatitude", expectedText(position.latitude)},
-        {"Exif.GPSInfo.GPSLongitudeRef", std::string(1, position.longitudeRef)},
-        {"Exif.GPSInfo.GPSLongitude", expectedText(position.longitude)},
-    };
-    for (const auto& [key, text] : expected) {
+    const auto check = [&data](const char* key,
+                               const auto& expected) -> std::optional<std::string> {
         const auto datum = data.findKey(Exiv2::ExifKey(key));
-        if (datum == data.end() || datum->toString() != text) {
+        if (datum == data.end() || !readsAs(*datum, expected)) {
             return std::string("exiv2 does not read ") + key + " as written";
+        }
+        return std::nullopt;
+    };
+    for (auto problem :
+         {check("Exif.GPSInfo.GPSVersionID", std::string("2 2 0 0")),
+          check("Exif.GPSInfo.GPSLatitudeRef", std::string(1, position.latitudeRef)),
+          check("Exif.GPSInfo.GPSLatitude", position.latitude),
+          check("Exif.GPSInfo.GPSLongitudeRef", std::string(1, position.longitudeRef)),
+          check("Exif.GPSInfo.GPSLongitude", position.longitude)}) {
+        if (problem) {
+            return problem;
         }
     }
     return std::nullopt;
