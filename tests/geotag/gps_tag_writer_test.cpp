@@ -314,7 +314,9 @@ INSTANTIATE_TEST_SUITE_P(
 std::string withPictureIndex(bool beforeExif) {
     const std::string jpeg = readFileBytes(test::dataDir() / "photos" / "exif_le.jpg");
     const JpegExifScan scan = scanForExifSegment(jpeg, true);
-    const std::string index = std::string("\xFF\xE2\x00\x0CMPF\0MM\0*", 14) + "\0\0\0\x08";
+    // The segment's length counts itself and its 12 bytes: the signature and a TIFF header.
+    const std::string index =
+        std::string("\xFF\xE2\x00\x0E", 4) + std::string("MPF\0MM\0*\0\0\0\x08", 12);
     const std::size_t at = beforeExif ? scan.exif.segmentBegin : scan.exif.segmentEnd;
     return jpeg.substr(0, at) + index + jpeg.substr(at);
 }
