@@ -1,10 +1,14 @@
 // Geotagging 200 camera-size photos (4000x3000) from one track, beside the two peers that do the
-// same job on the same photos and track: exiftool -geotag and gpscorrelate. Each iteration starts
-// from fresh copies of the untagged photos. The photos and the track are made once with the
-// generators of tools/ and kept in CORVANE_BENCH_DIR (default /tmp/corvane-bench-geotag).
-// The photo clocks run on the log's clock (TZ_OFFSET_HOURS=0), since capture-time matching applies
-// no correction; the peers are told the same zero offset.
+// same job on the same photos and track: exiftool -geotag and gpscorrelate, and beside plain
+// copies of the photos, the least any writer that keeps the old file until the new one is whole
+// can do. Each iteration starts from fresh copies of the untagged photos. Real time is the figure
+// to compare; the peers work in child processes, whose CPU time is the child_cpu_ms counter. The
+// photos and the track are made once with the generators of tools/ and kept in CORVANE_BENCH_DIR
+// (default /tmp/corvane-bench-geotag). The photo clocks run on the log's clock (TZ_OFFSET_HOURS=0),
+// since capture-time matching applies no correction; the peers are told the same zero offset.
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -120,14 +124,38 @@ void BM_CorvaneMapping(benchmark::State& state) {
     reportThroughput(state, photoCount);
 }
 
+// Reading and writing every photo once, into new files beside them.
+void BM_CopyPhotos(benchmark::State& state) {
+    std::size_t photoCount = 0;
+    for (auto _ : state) {
+        const std::vector<fs::path> photos = freshPhotos(state, benchData());
+        for (const fs::path& photo : photos) {
+            fs::copy_file(photo, fs::path(photo).replace_extension(".copy"));
+        }
+        photoCount = photos.size();
+    }
+    reportThroughput(state, photoCount);
+}
+
+double childCpuMilliseconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 // A peer's run over fresh photos; its exit status is not checked, since both peers report
 // failure when some photos (those without EXIF) stay untagged.
 void timePeer(benchmark::State& state, const std::string& command) {
     std::size_t photoCount = 0;
+    double childCpu = 0;
     for (auto _ : state) {
         photoCount = freshPhotos(state, benchData()).size();
+        const double cpuBefore = childCpuMilliseconds();
         benchmark::DoNotOptimize(std::system((command + " >/dev/null 2>&1").c_str()));
+        childCpu += childCpuMilliseconds() - cpuBefore;
     }
+    state.counters["child_cpu_ms"] = childCpu / static_cast<double>(state.iterations());
     reportThroughput(state, photoCount);
 }
 
@@ -144,6 +172,7 @@ void BM_Gpscorrelate(benchmark::State& state) {
                         "/*.jpg");
 }
 
+BENCHMARK(BM_CopyPhotos)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_CorvaneMapping)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_ExiftoolGeotag)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Gpscorrelate)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -9,7 +9,7 @@ packages=(
   libudev-dev libexiv2-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
-  gpsbabel libimage-exiftool-perl libxml2-utils gpscorrelate imagemagick
+  gpsbabel libimage-exiftool-perl exiv2 libxml2-utils gpscorrelate imagemagick
   python3 unzip clang-format locales time
 )
 

@@ -54,7 +54,8 @@ void printResult(const PhotoMappingResult& result, std::ostream& out) {
     if (!result.message.empty()) {
         out << " (" << result.message << ')';
     }
-    out << '\n';
+    // Flushed at once, so that an interrupted run still shows which photos were written.
+    out << std::endl;
 }
 
 std::atomic<bool>* runningFlag = nullptr;
@@ -89,15 +90,15 @@ int runGeotag(const Arguments& arguments, std::ostream& out) {
     module.FPhotoMappingActive = true;
     runningFlag = &module.FPhotoMappingActive;
     const auto previousHandler = std::signal(SIGINT, stopOnInterrupt);
-    const PhotoMappingRun run = module.PhotoGPSMapping(photos, nullptr);
+    bool failed = false;
+    const PhotoMappingRun run =
+        module.PhotoGPSMapping(photos, nullptr, [&](const PhotoMappingResult& result) {
+            printResult(result, out);
+            failed = failed || isFailure(result.outcome);
+        });
     std::signal(SIGINT, previousHandler);
     runningFlag = nullptr;
 
-    bool failed = false;
-    for (const PhotoMappingResult& result : run.results) {
-        printResult(result, out);
-        failed = failed || isFailure(result.outcome);
-    }
     if (run.cancelled) {
         out << "cancelled after " << run.results.size() << " of " << photos.size() << " photos\n";
     }

@@ -24,4 +24,9 @@ DecodedExifBlock decodeExifBlock(std::string_view bytes, const ExifSegment& segm
     return block;
 }
 
+std::string notReadableJpeg(const std::filesystem::path& photo, std::string_view damage) {
+    return "Cannot read photo \"" + photo.string() +
+           "\". It is not a readable JPEG: " + std::string(damage) + ".";
+}
+
 }  // namespace corvane

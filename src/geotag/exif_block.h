@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include <exiv2/exif.hpp>
@@ -18,5 +19,8 @@ struct DecodedExifBlock {
 // library's own message, when the block cannot be decoded.
 DecodedExifBlock decodeExifBlock(std::string_view bytes, const ExifSegment& segment,
                                  const std::filesystem::path& photo);
+
+// The message of a PhotoReadError for a JPEG whose header segments are damaged.
+std::string notReadableJpeg(const std::filesystem::path& photo, std::string_view damage);
 
 }  // namespace corvane

@@ -12,6 +12,11 @@ namespace {
 constexpr double kLargestScaledValue = 2147483640.0;
 constexpr std::uint32_t kStartDenominator = 1000000;
 
+std::array<GpsRational, 3> rationalTriple(const DegreesMinutesSeconds& position) {
+    return {gpsRational(position.degrees), gpsRational(position.minutes),
+            gpsRational(position.seconds)};
+}
+
 }  // namespace
 
 GpsRational gpsRational(double x) {
@@ -42,6 +47,11 @@ DegreesMinutesSeconds degreesMinutesSeconds(double value) {
 
 DegreesMinutesSeconds coordinateOfFix(const TrackPoint& fix, Field field) {
     return degreesMinutesSeconds(parseLogFloat(fieldText(fix, field)).value_or(0));
+}
+
+GpsPosition gpsPositionOfFix(const TrackPoint& fix) {
+    return {fix.ns.is('S') ? 'S' : 'N', rationalTriple(coordinateOfFix(fix, Field::Latitude)),
+            fix.ew.is('W') ? 'W' : 'E', rationalTriple(coordinateOfFix(fix, Field::Longitude))};
 }
 
 }  // namespace corvane

@@ -42,8 +42,9 @@ FixChoice addPicturePath(LogStore& store, const std::filesystem::path& photo,
     const PhotoRecord record = photoRecordOf(photo);
     const FixChoice choice = chooseFixForPhoto(store, captureTime);
     if (choice.chosen()) {
-        setRecord(store, record);
+        // Written first, so that a photo whose tags could not be written is never recorded.
         writeGpsInfoToPicture(photo, store.current());
+        setRecord(store, record);
     }
     return choice;
 }

@@ -1,7 +1,11 @@
 #include "geotag/mapping_run.h"
 
+#include <algorithm>
+
+#include "exiv2_messages.h"
 #include "geotag/capture_time.h"
 #include "geotag/fix_choice.h"
+#include "geotag/gps_tag_writer.h"
 #include "geotag/mapping_records.h"
 #include "geotag/photo_exif.h"
 #include "tracklog/display_suspension.h"
@@ -48,12 +52,17 @@ std::string unreadableTimeMessage(const std::string& text) {
     return "its DateTimeOriginal '" + text + "' is not in the form YYYY:MM:DD HH:MM:SS";
 }
 
-PhotoMappingResult mapOnePhoto(LogStore& store, const std::filesystem::path& photo) {
+// The words that close the message of a photo whose tags were not written.
+constexpr const char* kNotRecorded = "; the photo was not recorded";
+
+PhotoMappingResult decideOnePhoto(LogStore& store, const std::filesystem::path& photo) {
     PhotoMappingResult result;
     result.photo = photo;
     PhotoExif exif;
     try {
         exif = readPhotoExif(photo);
+    } catch (const PhotoNotRegularError&) {
+        return finished(std::move(result), PhotoOutcome::NotRegularFile);
     } catch (const std::exception& error) {
         return finished(std::move(result), PhotoOutcome::ReadFailed, error.what());
     }
@@ -78,11 +87,37 @@ PhotoMappingResult mapOnePhoto(LogStore& store, const std::filesystem::path& pho
         choice = addPicturePath(store, photo, result.captureTime);
     } catch (const PhotoPathError& error) {
         return finished(std::move(result), PhotoOutcome::Refused, error.what());
+    } catch (const PhotoRefusedError& error) {
+        return finished(atCursor(store, std::move(result)), PhotoOutcome::Refused,
+                        error.what() + std::string(kNotRecorded));
+    } catch (const PhotoReadError& error) {
+        return finished(atCursor(store, std::move(result)), PhotoOutcome::ReadFailed,
+                        error.what() + std::string(kNotRecorded));
     } catch (const std::exception& error) {
         return finished(atCursor(store, std::move(result)), PhotoOutcome::WriteFailed,
-                        error.what());
+                        error.what() + std::string(kNotRecorded));
     }
     return finished(atCursor(store, std::move(result)), outcomeOfChoice(choice.kind));
+}
+
+// A fuzzed block can draw hundreds of complaints; the first few tell what is wrong.
+constexpr std::size_t kLibraryMessagesShown = 5;
+
+void appendLibraryMessages(std::string& message, const std::vector<std::string>& library) {
+    const std::size_t shown = std::min(library.size(), kLibraryMessagesShown);
+    for (std::size_t i = 0; i < shown; ++i) {
+        message += (message.empty() ? "" : "; ") + library[i];
+    }
+    if (library.size() > shown) {
+        message += "; " + std::to_string(library.size() - shown) + " more exiv2 messages";
+    }
+}
+
+PhotoMappingResult mapOnePhoto(LogStore& store, const std::filesystem::path& photo) {
+    Exiv2MessageCapture capture(photo.string());
+    PhotoMappingResult result = decideOnePhoto(store, photo);
+    appendLibraryMessages(result.message, capture.take());
+    return result;
 }
 
 }  // namespace
@@ -107,12 +142,15 @@ std::string_view photoOutcomeText(PhotoOutcome outcome) {
             return "read failed";
         case PhotoOutcome::WriteFailed:
             return "write failed";
+        case PhotoOutcome::NotRegularFile:
+            return "not a regular file";
     }
     return "unknown";
 }
 
 PhotoMappingRun mapPhotos(LogStore& store, const std::vector<std::filesystem::path>& photos,
-                          const std::atomic<bool>& active, const MappingProgress& progress) {
+                          const std::atomic<bool>& active, const MappingProgress& progress,
+                          const PhotoResultListener& onResult) {
     PhotoMappingRun run;
     run.results.reserve(photos.size());
     const DisplaySuspension suspension(store);
@@ -122,6 +160,9 @@ PhotoMappingRun mapPhotos(LogStore& store, const std::vector<std::filesystem::pa
             break;
         }
         run.results.push_back(mapOnePhoto(store, photo));
+        if (onResult) {
+            onResult(run.results.back());
+        }
         if (progress) {
             progress(run.results.size(), photos.size());
         }

@@ -1,13 +1,11 @@
 #include "geotag/photo_exif.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-
 #include <exiv2/exiv2.hpp>
 
 #include "exif_block.h"
+#include "exiv2_messages.h"
 #include "geotag/jpeg_segments.h"
+#include "photo_file.h"
 
 namespace corvane {
 
@@ -16,22 +14,6 @@ namespace {
 // EXIF blocks sit in the first segments of a file and hold at most 64 KB, so a prefix of this size
 // nearly always answers at once.
 constexpr std::size_t kFirstReadSize = 128 * 1024;
-
-std::string readFailure(const std::filesystem::path& photo, const std::string& reason) {
-    return "Cannot read photo \"" + photo.string() + "\". " + reason;
-}
-
-// The next prefix of the file, twice as long as the last one; false at the end of the file.
-bool readMore(std::ifstream& in, std::string& bytes, const std::filesystem::path& photo) {
-    const std::size_t have = bytes.size();
-    bytes.resize(have == 0 ? kFirstReadSize : have * 2);
-    in.read(bytes.data() + have, static_cast<std::streamsize>(bytes.size() - have));
-    bytes.resize(have + static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) {
-        throw PhotoReadError(readFailure(photo, std::strerror(errno)));
-    }
-    return in.gcount() > 0;
-}
 
 ExifGpsCoordinate gpsCoordinate(const Exiv2::ExifData& exif, const char* referenceKey,
                                 const char* valueKey) {
@@ -71,20 +53,22 @@ PhotoExif photoExifFrom(std::string_view bytes, const ExifSegment& segment,
 }  // namespace
 
 PhotoExif readPhotoExif(const std::filesystem::path& photo) {
-    std::ifstream in(photo, std::ios::binary);
-    if (!in) {
-        throw PhotoReadError(readFailure(photo, std::strerror(errno)));
-    }
+    const Exiv2MessageCapture messages(photo.string());
+    PhotoFile file(photo);
     std::string bytes;
-    for (;;) {
-        const bool grew = readMore(in, bytes, photo);
-        const JpegExifScan scan = scanForExifSegment(bytes, !grew || in.eof());
+    // Each further read doubles the prefix.
+    for (std::size_t chunk = kFirstReadSize;; chunk = bytes.size()) {
+        const bool wholeFile = file.append(bytes, chunk) < chunk;
+        const JpegExifScan scan = scanForExifSegment(bytes, wholeFile);
         switch (scan.status) {
             case JpegExifScan::Status::Found:
                 return photoExifFrom(bytes, scan.exif, photo);
             case JpegExifScan::Status::NeedsMore:
                 continue;
-            default:
+            case JpegExifScan::Status::Damaged:
+                throw PhotoReadError(notReadableJpeg(photo, scan.damage));
+            case JpegExifScan::Status::NotJpeg:
+            case JpegExifScan::Status::NoExif:
                 return {};
         }
     }

@@ -70,6 +70,43 @@ std::string exiftoolBinary(const std::filesystem::path& photo, const std::string
 
 namespace {
 
+std::set<std::string> lines(const std::string& text) {
+    std::set<std::string> all;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        all.insert(line);
+    }
+    return all;
+}
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+}  // namespace
+
+std::set<std::string> exiftoolWarnings(const std::filesystem::path& photo) {
+    return lines(runCommand("exiftool -q -q -validate -warning -error -a -s3 " + quoted(photo) +
+                            " | grep -v -E '^([0-9]+ Warnings?( \\([0-9]+ minor\\))?|OK)$'"));
+}
+
+Exiv2Reading exiv2Reading(const std::filesystem::path& photo) {
+    Exiv2Reading reading;
+    reading.tags = lines(runCommand("exiv2 -pa " + quoted(photo) + " 2>/dev/null"));
+    reading.complaints = lines(replaceAll(
+        runCommand("exiv2 -pa " + quoted(photo) + " 2>&1 >/dev/null"), photo.string(), "PHOTO"));
+    if (reading.tags.empty() && reading.complaints.empty()) {
+        throw std::runtime_error("exiv2 read nothing from " + photo.string());
+    }
+    return reading;
+}
+
+namespace {
+
 struct Segment {
     std::size_t begin;
     std::size_t end;

@@ -2,8 +2,10 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 
+// Outside readers of photo metadata, exiftool and the exiv2 program, as test oracles.
 namespace corvane::test {
 
 // Every tag exiftool reads from a photo, as "Group:Tag" -> value in its numeric form, leaving out
@@ -16,6 +18,17 @@ std::map<std::string, std::string> exiftoolGpsRationals(const std::filesystem::p
 
 // A binary tag's bytes as exiftool extracts them (-b), such as the embedded thumbnail.
 std::string exiftoolBinary(const std::filesystem::path& photo, const std::string& tag);
+
+// The warnings of `exiftool -validate` about a photo, each once, without their count.
+std::set<std::string> exiftoolWarnings(const std::filesystem::path& photo);
+
+// What the exiv2 program reads from a photo: the lines of `exiv2 -pa` (key, type, count, value)
+// and its complaints on stderr, the photo's path replaced by PHOTO.
+struct Exiv2Reading {
+    std::set<std::string> tags;
+    std::set<std::string> complaints;
+};
+Exiv2Reading exiv2Reading(const std::filesystem::path& photo);
 
 // The file's bytes from its first start-of-scan marker to its end: the image data and trailers.
 std::string imageDataAndTrailer(const std::string& jpegBytes);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include "test_case_name.h"
 
 namespace corvane {
 namespace {
@@ -34,6 +35,8 @@ TEST_P(ExifSegmentScan, FindsOnlyARealExifBlockBeforeTheImageData) {
     const ScanCase& c = GetParam();
     const JpegExifScan scan = scanForExifSegment(c.bytes, c.wholeFile);
     ASSERT_EQ(scan.status, c.status) << c.name;
+    // Only a damaged header has a damage to tell of.
+    EXPECT_EQ(scan.damage.empty(), c.status != Status::Damaged) << c.name;
     if (c.status == Status::Found) {
         EXPECT_EQ(scan.exif.segmentBegin, c.segmentBegin);
         EXPECT_EQ(scan.exif.segmentEnd, c.segmentEnd);
@@ -60,19 +63,16 @@ INSTANTIATE_TEST_SUITE_P(
                  true, Status::NoExif},
         ScanCase{"PNG", "\x89PNG\r\n\x1A\n"s, true, Status::NotJpeg},
         ScanCase{"empty file", "", true, Status::NotJpeg},
-        ScanCase{"garbage where a segment starts", kSoi + "xyz"s + kExif, true, Status::NoExif},
-        ScanCase{"length below two", kSoi + "\xFF\xE0\x00\x01"s + kExif, true, Status::NoExif},
+        ScanCase{"garbage where a segment starts", kSoi + "xyz"s + kExif, true, Status::Damaged},
+        ScanCase{"length below two", kSoi + "\xFF\xE0\x00\x01"s + kExif, true, Status::Damaged},
         ScanCase{"segment cut by the end of the file", kSoi + kExif.substr(0, 9), true,
-                 Status::NoExif},
+                 Status::Damaged},
+        ScanCase{"nothing after the start of image", kSoi, true, Status::Damaged},
+        ScanCase{"end of image before any image data", kSoi + kJfif + "\xFF\xD9"s, true,
+                 Status::Damaged},
         ScanCase{"segment cut by the end of a prefix", kSoi + kJfif + kExif.substr(0, 9), false,
                  Status::NeedsMore}),
-    [](const auto& info) {
-        std::string name;
-        for (const char c : std::string(info.param.name)) {
-            name.push_back(std::isalnum(static_cast<unsigned char>(c)) ? c : '_');
-        }
-        return name;
-    });
+    [](const auto& info) { return test::testCaseName(info.param.name); });
 
 }  // namespace
 }  // namespace corvane

@@ -66,15 +66,19 @@ TEST_F(MappingRecordsTest, AddPicturePathWithoutAChoiceRecordsAndWritesNothing) 
     EXPECT_EQ(recordAt(3), (std::pair<std::string, std::string>{"/kept", "kept.jpg"}));
 }
 
-TEST_F(MappingRecordsTest, TheRecordStaysWhenThePhotoCannotBeWritten) {
+TEST_F(MappingRecordsTest, APhotoThatCannotBeWrittenIsNotRecorded) {
     const fs::path photo = copyFixture("exif_le.jpg", "stuck.jpg");
     {
         const test::FileSizeLimit limit(100);
         EXPECT_THROW(addPicturePath(store_, photo, logTime("2008/05/12 13:40:00")),
                      PhotoWriteError);
+        // A record of another photo at the chosen fix stays as it was.
+        EXPECT_THROW(addPicturePath(store_, photo, logTime("2008/05/12 13:45:10")),
+                     PhotoWriteError);
     }
-    EXPECT_EQ(store_.cursorRow(), 0u);
-    EXPECT_EQ(recordAt(0).second, "stuck.jpg");
+    EXPECT_EQ(store_.cursorRow(), 1u);
+    EXPECT_EQ(recordAt(0), (std::pair<std::string, std::string>{"", ""}));
+    EXPECT_EQ(recordAt(1), (std::pair<std::string, std::string>{"/old", "IMG_0001.JPG"}));
 }
 
 TEST_F(MappingRecordsTest, ManualMappingRecordsAtTheCursorWhateverTheTime) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -126,7 +128,7 @@ TEST_F(MappingRunTest, StopsBeforeTheNextPhotoOnceCancelled) {
     EXPECT_FALSE(store_.displaySuspended());
 }
 
-TEST_F(MappingRunTest, AWriteFailureKeepsTheRecordAndTheRunGoesOn) {
+TEST_F(MappingRunTest, AWriteFailureRecordsNothingAndTheRunGoesOn) {
     const std::vector<fs::path> photos = {copyFixture("exif_le.jpg", "stuck.jpg"),
                                           copyFixture("no_exif.jpg", "next.jpg")};
     PhotoMappingRun run;
@@ -137,10 +139,70 @@ TEST_F(MappingRunTest, AWriteFailureKeepsTheRecordAndTheRunGoesOn) {
     ASSERT_EQ(run.results.size(), 2u);
     EXPECT_EQ(run.results[0].outcome, PhotoOutcome::WriteFailed);
     EXPECT_EQ(run.results[0].row, 1u);
-    EXPECT_EQ(run.results[0].message,
-              "Cannot create file \"" + photos[0].string() + "\". " + std::strerror(EFBIG));
-    EXPECT_EQ(store_.viewFix(1).fileName, "stuck.jpg");
+    EXPECT_EQ(run.results[0].message, "Cannot create file \"" + photos[0].string() + "\". " +
+                                          std::strerror(EFBIG) + "; the photo was not recorded");
+    EXPECT_TRUE(store_.viewFix(1).fileName.empty());
     EXPECT_EQ(run.results[1].outcome, PhotoOutcome::NoExif);
+}
+
+TEST_F(MappingRunTest, RefusesWhatCannotTakeTheTagsUnharmedAndRecordsNothing) {
+    const std::vector<fs::path> photos = {
+        copyFixture("exif_layouts/bad_ifd_offset.jpg", "broken.jpg"),
+        copyFixture("exif_layouts/full_block.jpg", "full.jpg")};
+    const std::string brokenBefore = test::readFileBytes(photos[0]);
+    const std::string fullBefore = test::readFileBytes(photos[1]);
+    ::testing::internal::CaptureStderr();
+    const PhotoMappingRun run = mapPhotos(store_, photos, active_, nullptr);
+    // The library's complaints go with the photo's outcome, not to the terminal.
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+
+    ASSERT_EQ(run.results.size(), 2u);
+    for (const PhotoMappingResult& result : run.results) {
+        EXPECT_EQ(result.outcome, PhotoOutcome::Refused) << result.photo;
+        EXPECT_EQ(result.row, 1u) << result.photo;
+    }
+    EXPECT_EQ(run.results[0].message,
+              "The GPS tags of \"" + photos[0].string() +
+                  "\" were not written: its EXIF block is damaged: the offset 16776960 of IFD1 "
+                  "lies outside the block of 124 bytes; the photo was not recorded; exiv2 error: "
+                  "Directory Image: Next pointer is out of bounds; ignored.");
+    EXPECT_EQ(run.results[1].message,
+              "The GPS tags of \"" + photos[1].string() +
+                  "\" were not written: its EXIF segment would grow to 65622 bytes, past the "
+                  "65533 a JPEG segment holds; the photo was not recorded");
+    EXPECT_TRUE(store_.viewFix(1).fileName.empty());
+    EXPECT_EQ(test::readFileBytes(photos[0]), brokenBefore);
+    EXPECT_EQ(test::readFileBytes(photos[1]), fullBefore);
+}
+
+TEST_F(MappingRunTest, SkipsWhatIsNoRegularFileAndFailsADamagedJpeg) {
+    const fs::path fifo = dir_ / "a_pipe.jpg";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+    const fs::path folder = dir_ / "b_folder.jpg";
+    fs::create_directory(folder);
+    const fs::path cut = copyFixture("exif_layouts/truncated.jpg", "c_cut.jpg");
+
+    const PhotoMappingRun run = mapPhotos(store_, {fifo, folder, cut}, active_, nullptr);
+    ASSERT_EQ(run.results.size(), 3u);
+    EXPECT_EQ(run.results[0].outcome, PhotoOutcome::NotRegularFile);
+    EXPECT_EQ(run.results[1].outcome, PhotoOutcome::NotRegularFile);
+    EXPECT_EQ(run.results[0].message, "");
+    EXPECT_EQ(run.results[2].outcome, PhotoOutcome::ReadFailed);
+    EXPECT_EQ(run.results[2].message,
+              "Cannot read photo \"" + cut.string() +
+                  "\". It is not a readable JPEG: the file ends inside its header segments.");
+}
+
+TEST_F(MappingRunTest, TellsEachResultBeforeTheNextPhotoIsBegun) {
+    const std::vector<fs::path> photos = {copyFixture("exif_le.jpg", "1.jpg"),
+                                          copyFixture("exif_be.jpg", "2.jpg")};
+    const std::string secondBefore = test::readFileBytes(photos[1]);
+    std::vector<std::pair<PhotoOutcome, bool>> heard;
+    mapPhotos(store_, photos, active_, nullptr, [&](const PhotoMappingResult& result) {
+        heard.emplace_back(result.outcome, test::readFileBytes(photos[1]) == secondBefore);
+    });
+    EXPECT_EQ(heard, (std::vector<std::pair<PhotoOutcome, bool>>{{PhotoOutcome::Mapped, true},
+                                                                 {PhotoOutcome::Mapped, false}}));
 }
 
 TEST_F(MappingRunTest, SingleMappingLeavesAPhotoAlreadyRecordedInTheSpanAlone) {
@@ -157,6 +219,7 @@ TEST(PhotoOutcomeText, NamesEveryOutcome) {
     EXPECT_EQ(photoOutcomeText(PhotoOutcome::Mapped), "mapped");
     EXPECT_EQ(photoOutcomeText(PhotoOutcome::OutsideWindow), "outside 60 minutes");
     EXPECT_EQ(photoOutcomeText(PhotoOutcome::FixHoldsPhoto), "fix already holds a photo");
+    EXPECT_EQ(photoOutcomeText(PhotoOutcome::NotRegularFile), "not a regular file");
 }
 
 }  // namespace

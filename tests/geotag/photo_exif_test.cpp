@@ -72,6 +72,18 @@ TEST(PhotoExif, AMissingPhotoIsAReadErrorNamingIt) {
     }
 }
 
+TEST(PhotoExif, AJpegCutShortIsAReadErrorNotAPhotoWithoutExif) {
+    const fs::path cut = fixture("exif_layouts/truncated.jpg");
+    try {
+        readPhotoExif(cut);
+        ADD_FAILURE() << "read a truncated JPEG";
+    } catch (const PhotoReadError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot read photo \"" + cut.string() +
+                      "\". It is not a readable JPEG: the file ends inside its header segments.");
+    }
+}
+
 TEST(PhotoPanelTexts, ShowTheCaptureTimeAndTheGpsTagsAsThePhotoHoldsThem) {
     test::TempDir dir;
     fs::copy_file(fixture("exif_le.jpg"), dir / "tagged.jpg");

@@ -175,8 +175,8 @@ public:
     // Photo paths are full paths (tdm_kestor_photos.cpp). Whether a fix of the view holds the
     // photo's file name, case ignored; the cursor moves there.
     bool IsFileExistInDB(const QString& path);
-    // Records the photo at the fix its capture time chooses and tags it with the fix's position.
-    // A write error propagates after the record was made.
+    // Tags the photo with the position of the fix its capture time chooses and records it there.
+    // A write error propagates and nothing is recorded.
     FixChoice AddPicturePath(const QString& path, DateTime captureTime);
     // Records the photo at the cursor's fix and tags it; false when it has no EXIF to tag.
     bool AddPicturePathManually(const QString& path);
@@ -186,8 +186,9 @@ public:
     // Moves the cursor to the fix logged at time, if any.
     void FindPictureInDB(DateTime time);
     // The automatic run (on the worker): goes on while FPhotoMappingActive holds, and clears it
-    // when it ends, however it ends.
-    PhotoMappingRun PhotoGPSMapping(const QStringList& photos, const MappingProgress& progress);
+    // when it ends, however it ends. onResult hears of each photo as soon as it is decided.
+    PhotoMappingRun PhotoGPSMapping(const QStringList& photos, const MappingProgress& progress,
+                                    const PhotoResultListener& onResult = {});
     // The selected photo alone, on the caller's thread.
     PhotoMappingResult PhotoGPSMappingSingle(const QString& path);
 

@@ -51,14 +51,15 @@ void TdmKestor::FindPictureInDB(DateTime time) {
 }
 
 PhotoMappingRun TdmKestor::PhotoGPSMapping(const QStringList& photos,
-                                           const MappingProgress& progress) {
+                                           const MappingProgress& progress,
+                                           const PhotoResultListener& onResult) {
     const ActiveFlagReset reset(FPhotoMappingActive);
     std::vector<std::filesystem::path> paths;
     paths.reserve(static_cast<std::size_t>(photos.size()));
     for (const QString& photo : photos) {
         paths.push_back(photoPath(photo));
     }
-    return mapPhotos(CDSKestor, paths, FPhotoMappingActive, progress);
+    return mapPhotos(CDSKestor, paths, FPhotoMappingActive, progress, onResult);
 }
 
 PhotoMappingResult TdmKestor::PhotoGPSMappingSingle(const QString& path) {

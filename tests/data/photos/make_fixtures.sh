@@ -63,3 +63,14 @@ exif -ExifByteOrder=II -Make=TestMaker -Model=TM-3 no_date.jpg
 
 # Not a JPEG.
 "$CONVERT" -size 32x24 gradient:red-green picture.png
+
+# In a folder of their own, since the window's tests take every photo above as one folder:
+# EXIF blocks laid out byte by byte (see build_exif_fixtures.py): a maker note whose entries
+# point by offsets from the TIFF header, a block near 64 KB and one too full to take the GPS
+# tags, an IFD offset past the end, GPS directories with count-1 references and with missing tags.
+mkdir -p exif_layouts
+base gold-gray "$work/base.jpg"
+python3 build_exif_fixtures.py "$work/base.jpg" exif_layouts
+
+# A JPEG cut short inside its EXIF segment.
+head -c 60 exif_le.jpg > exif_layouts/truncated.jpg

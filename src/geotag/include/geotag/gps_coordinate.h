@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "tracklog/track_point.h"
@@ -32,5 +33,16 @@ DegreesMinutesSeconds degreesMinutesSeconds(double value);
 // Degrees, minutes and seconds of a fix's LATITUDE or LONGITUDE, taken from the field's text as
 // the log shows it (15 significant digits); a null field gives zeros.
 DegreesMinutesSeconds coordinateOfFix(const TrackPoint& fix, Field field);
+
+// What GPS tags 1 to 4 hold for a fix: each reference letter and its degrees, minutes and seconds.
+struct GpsPosition {
+    char latitudeRef = 'N';
+    std::array<GpsRational, 3> latitude{};
+    char longitudeRef = 'E';
+    std::array<GpsRational, 3> longitude{};
+};
+
+// The reference is 'S' only when NS is exactly "S", else 'N'; likewise 'W' and 'E'.
+GpsPosition gpsPositionOfFix(const TrackPoint& fix);
 
 }  // namespace corvane

@@ -30,9 +30,9 @@ PhotoRecord photoRecordOf(const std::filesystem::path& photo);
 // the cursor moves to the first such fix.
 bool isFileRecordedInView(LogStore& store, const std::filesystem::path& photo);
 
-// Records the photo at the fix its capture time chooses, then writes that fix's position into the
-// photo. Nothing is recorded or written when no fix is chosen. The record stays when writing fails;
-// the write's error then propagates with the cursor on the fix.
+// Writes the position of the fix its capture time chooses into the photo, then records the photo
+// at that fix. Nothing is recorded or written when no fix is chosen. When writing fails, nothing
+// is recorded either: the write's error propagates with the cursor on the fix.
 FixChoice addPicturePath(LogStore& store, const std::filesystem::path& photo, DateTime captureTime);
 
 // Records the photo at the cursor's fix, whatever the times, replacing any photo there, then writes

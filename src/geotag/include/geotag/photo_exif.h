@@ -14,6 +14,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A path that names no regular file (a folder, a FIFO, a device): never opened, since opening a
+// FIFO waits for a writer and a device may never end.
+class PhotoNotRegularError : public PhotoReadError {
+public:
+    using PhotoReadError::PhotoReadError;
+};
+
 // One GPS coordinate as a photo carries it: the reference letter text and degrees, minutes and
 // seconds, each a rational read as numerator / denominator (a zero denominator read as 1).
 // Missing tags read as the empty text and zeros.
@@ -34,8 +41,11 @@ struct PhotoExif {
 };
 
 // Reads only a photo's header segments, never its image data, so it stays cheap for camera-size
-// files. Any file that is not a JPEG has no EXIF. Throws PhotoReadError when the file cannot be
-// read or its EXIF block cannot be decoded.
+// files. Any file that is not a JPEG has no EXIF. Throws PhotoNotRegularError for a path that
+// names no regular file, and PhotoReadError when the file cannot be read, when it is a JPEG whose
+// header segments are cut short or broken, or when its EXIF block cannot be decoded. The EXIF
+// library's messages about the photo join its outcome in a mapping run; elsewhere they go to
+// standard error, labelled with the photo.
 PhotoExif readPhotoExif(const std::filesystem::path& photo);
 
 }  // namespace corvane

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace corvane {
+
+// A photo opened for reading only once its path was found to name a regular file, so that a FIFO
+// or a device given as a photo never blocks or floods the run.
+class PhotoFile {
+public:
+    // Throws PhotoNotRegularError when the path names anything but a regular file (links are
+    // followed) and PhotoReadError, with the system's reason, when it cannot be opened.
+    explicit PhotoFile(const std::filesystem::path& photo);
+    ~PhotoFile();
+    PhotoFile(const PhotoFile&) = delete;
+    PhotoFile& operator=(const PhotoFile&) = delete;
+
+    // Appends up to count further bytes of the file to bytes and returns how many: fewer than
+    // count only at the end of the file.
+    std::size_t append(std::string& bytes, std::size_t count);
+    // The whole file.
+    std::string readAll();
+
+private:
+    [[noreturn]] void fail(int error) const;
+
+    std::filesystem::path photo_;
+    int fd_ = -1;
+};
+
+}  // namespace corvane
