@@ -20,13 +20,10 @@ std::optional<int> decimalField(std::string_view text, std::size_t offset, std::
     return value;
 }
 
-// The parts as plain integers without leading zeros, the form users know from the log program's
-// own date errors: year/month/day hour:minute:second.millisecond.
-std::string invalidDateMessage(const CivilTime& civil) {
-    return "''" + std::to_string(civil.year) + "/" + std::to_string(civil.month) + "/" +
-           std::to_string(civil.day) + " " + std::to_string(civil.hour) + ":" +
-           std::to_string(civil.minute) + ":" + std::to_string(civil.second) +
-           ".0'' is not a valid date and time";
+// One wording wherever a capture time is refused: the text as the photo holds it, so that the user
+// recognises what the camera wrote.
+std::string invalidDateMessage(std::string_view text) {
+    return "'" + std::string(text) + "' is not a valid date and time";
 }
 
 }  // namespace
@@ -47,22 +44,17 @@ DateTime convertExifDateTime(std::string_view text) {
     const CivilTime civil{*year, *month, *day, *hour, *minute, *second};
     // Year 0 and below has no place in the calendar a capture time is written in.
     if (civil.year < 1 || !isValidCivil(civil)) {
-        throw InvalidCaptureTimeError(invalidDateMessage(civil));
+        throw InvalidCaptureTimeError(invalidDateMessage(text));
     }
     return DateTime::fromCivil(civil);
 }
 
 DateTime selectedPhotoCaptureTime(std::string_view text) {
-    const std::string message = "'" + std::string(text) + "' is not a valid date and time";
-    try {
-        const DateTime time = convertExifDateTime(text);
-        if (!time.isNull()) {
-            return time;
-        }
-    } catch (const InvalidCaptureTimeError&) {
-        // The browser names the text as the photo holds it, not its parts.
+    const DateTime time = convertExifDateTime(text);
+    if (time.isNull()) {
+        throw InvalidCaptureTimeError(invalidDateMessage(text));
     }
-    throw InvalidCaptureTimeError(message);
+    return time;
 }
 
 }  // namespace corvane

@@ -1,9 +1,9 @@
 #include "geotag/gps_tag_writer.h"
 
-#include "atomic_replace.h"
 #include "exif_block.h"
 #include "exiv2_messages.h"
 #include "exiv2_reread.h"
+#include "fileio/safe_replace.h"
 #include "geotag/gps_directory_writer.h"
 #include "geotag/jpeg_segments.h"
 #include "geotag/tiff_structure.h"
@@ -99,7 +99,11 @@ bool writeGpsInfoToPicture(const std::filesystem::path& photo, const TrackPoint&
         throw PhotoRefusedError(refusal(photo, *objection));
     }
     if (rewritten != bytes) {
-        replaceFileAtomically(photo, rewritten);
+        try {
+            replaceFileContents(photo, rewritten);
+        } catch (const FileWriteError& error) {
+            throw PhotoWriteError(error.what());
+        }
     }
     return true;
 }

@@ -43,10 +43,10 @@ TEST(CaptureTimeConversion, NumbersThatAreNoDateThrowWithTheirPlainParts) {
         const char* message;
     };
     for (const Case& c : {
-             Case{"0000:00:00 00:00:00", "''0/0/0 0:0:0.0'' is not a valid date and time"},
-             Case{"2008:13:01 10:00:00", "''2008/13/1 10:0:0.0'' is not a valid date and time"},
-             Case{"2023:02:29 10:00:00", "''2023/2/29 10:0:0.0'' is not a valid date and time"},
-             Case{"2008:05:12 24:00:00", "''2008/5/12 24:0:0.0'' is not a valid date and time"},
+             Case{"0000:00:00 00:00:00", "'0000:00:00 00:00:00' is not a valid date and time"},
+             Case{"2008:13:01 10:00:00", "'2008:13:01 10:00:00' is not a valid date and time"},
+             Case{"2023:02:29 10:00:00", "'2023:02:29 10:00:00' is not a valid date and time"},
+             Case{"2008:05:12 24:00:00", "'2008:05:12 24:00:00' is not a valid date and time"},
          }) {
         try {
             convertExifDateTime(c.text);

@@ -74,7 +74,7 @@ TEST_F(MappingRunTest, NamesAnOutcomeForEveryPhotoAndNeverStopsAtABadOne) {
         {"b_zero.jpg",
          PhotoOutcome::NoCaptureTime,
          {},
-         "''0/0/0 0:0:0.0'' is not a valid date and time"},
+         "'0000:00:00 00:00:00' is not a valid date and time"},
         {"c_following.jpg", PhotoOutcome::Mapped, 2},
         {"d_taken.jpg", PhotoOutcome::FixHoldsPhoto, 3},
         {"e_far.jpg", PhotoOutcome::OutsideWindow, 4},
