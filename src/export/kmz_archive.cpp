@@ -1,78 +1,202 @@
 #include "export/kmz_archive.h"
 
-#include <zip.h>
+#include <fcntl.h>
+#include <unistd.h>
 
-#include <stdexcept>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <span>
+#include <system_error>
+
+#include "export/kmz_crc32.h"
+#include "export/kmz_zip_writer.h"
 
 namespace corvane {
 
 namespace {
 
-[[noreturn]] void failArchive(const std::filesystem::path& target, const std::string& reason) {
-    throw std::runtime_error("Cannot write \"" + target.string() + "\": " + reason);
+// Large enough that the system calls cost little, small enough to stay in the processor's cache
+// between the read and the sum.
+constexpr std::size_t kReadBlock = 1 << 20;
+
+[[noreturn]] void photoFailed(const KmzPhoto& photo, const std::string& reason) {
+    throw KmzPhotoError("The photo \"" + photo.source.string() + "\" " + reason);
 }
 
-// Discards the archive unless it was closed, so libzip's temporary file goes with it.
-struct ArchiveHandle {
-    zip_t* archive = nullptr;
-    ~ArchiveHandle() {
-        if (archive != nullptr) {
-            zip_discard(archive);
+[[noreturn]] void photoChanged(const KmzPhoto& photo) {
+    photoFailed(photo, "changed while the archive was being written");
+}
+
+[[noreturn]] void photoUnreadable(const KmzPhoto& photo, int error) {
+    photoFailed(photo, std::string("could not be read: ") + std::strerror(error));
+}
+
+// Opened again with every check of the first time, so that nothing else is packed in its place.
+std::unique_ptr<PhotoFile> reopen(const KmzPhoto& photo, const PhotoIdentity& expected) {
+    std::unique_ptr<PhotoFile> file;
+    try {
+        file = std::make_unique<PhotoFile>(photo.source);
+    } catch (const PhotoRefused& refused) {
+        photoFailed(photo, std::string("can no longer be packed: ") + refused.what());
+    }
+    if (file->identity() != expected) {
+        photoChanged(photo);
+    }
+    return file;
+}
+
+template <typename Call>
+ssize_t retried(Call call) {
+    ssize_t result = -1;
+    do {
+        result = call();
+    } while (result < 0 && errno == EINTR);
+    return result;
+}
+
+// Errors of a copy between two files that only the archive's side gives.
+bool isArchiveError(int error) {
+    return error == ENOSPC || error == EDQUOT || error == EFBIG;
+}
+
+// Errors that only say the kernel cannot copy between these two files (another file system).
+bool needsCopyThroughMemory(int error) {
+    return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+void copyThroughMemory(const PhotoFile& source, loff_t from, loff_t to, loff_t end,
+                       const KmzPhoto& photo, const SafeReplace& file) {
+    std::vector<char> block(kReadBlock);
+    while (from < end) {
+        const auto wanted = static_cast<std::size_t>(std::min<loff_t>(end - from, kReadBlock));
+        const ssize_t got =
+            retried([&] { return ::pread(source.descriptor(), block.data(), wanted, from); });
+        if (got < 0) {
+            photoUnreadable(photo, errno);
+        }
+        if (got == 0) {
+            photoChanged(photo);
+        }
+        for (ssize_t put = 0; put < got;) {
+            const ssize_t wrote = retried([&] {
+                return ::pwrite(file.descriptor(), block.data() + put,
+                                static_cast<std::size_t>(got - put), to + put);
+            });
+            if (wrote < 0) {
+                throw FileWriteError(file.target(), errno);
+            }
+            put += wrote;
+        }
+        from += got;
+        to += got;
+    }
+}
+
+// The kernel copies the bytes from file to file: they never pass through this process.
+void copyPhoto(SafeReplace& file, std::uint64_t offset, const KmzPhoto& photo,
+               const KmzPhotoChecksum& checksum) {
+    const std::unique_ptr<PhotoFile> source = reopen(photo, checksum.identity);
+    loff_t from = 0;
+    auto to = static_cast<loff_t>(offset);
+    const auto end = static_cast<loff_t>(checksum.identity.size);
+    while (from < end) {
+        const ssize_t copied = retried([&] {
+            return ::copy_file_range(source->descriptor(), &from, file.descriptor(), &to,
+                                     static_cast<std::size_t>(end - from), 0);
+        });
+        if (copied < 0 && needsCopyThroughMemory(errno)) {
+            copyThroughMemory(*source, from, to, end, photo, file);
+            break;
+        }
+        if (copied < 0 && isArchiveError(errno)) {
+            throw FileWriteError(file.target(), errno);
+        }
+        if (copied < 0) {
+            photoUnreadable(photo, errno);
+        }
+        if (copied == 0) {
+            photoChanged(photo);
         }
     }
-};
-
-void addFile(ArchiveHandle& handle, const std::filesystem::path& target, const std::string& name,
-             const std::filesystem::path& source, zip_int32_t method, zip_uint32_t level) {
-    zip_source_t* data = zip_source_file(handle.archive, source.c_str(), 0, 0);
-    if (data == nullptr) {
-        failArchive(target, source.string() + ": " + zip_strerror(handle.archive));
+    if (!source->isUnchanged()) {
+        photoChanged(photo);
     }
-    const zip_int64_t index =
-        zip_file_add(handle.archive, name.c_str(), data, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
-    if (index < 0) {
-        zip_source_free(data);
-        failArchive(target, zip_strerror(handle.archive));
-    }
-    if (zip_set_file_compression(handle.archive, static_cast<zip_uint64_t>(index), method, level) !=
-        0) {
-        failArchive(target, zip_strerror(handle.archive));
-    }
+    // Start writing the photo to the disk now rather than at the commit, so that the disk works
+    // while the next photos are copied. Only a hint: the commit's sync is what counts.
+    ::sync_file_range(file.descriptor(), static_cast<off64_t>(offset), end, SYNC_FILE_RANGE_WRITE);
 }
 
-int cancelRequested(zip_t*, void* flag) {
-    return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
+std::time_t secondsOf(std::int64_t nanoseconds) {
+    return static_cast<std::time_t>(nanoseconds / 1'000'000'000);
 }
 
 }  // namespace
 
-void writeKmzArchive(const std::filesystem::path& target, const std::string& kmlName,
-                     const std::filesystem::path& kmlFile, const std::vector<KmzPhoto>& photos,
-                     const std::atomic<bool>& cancel) {
-    int error = 0;
-    // libzip builds the archive in a temporary file beside target and renames it over target
-    // when zip_close succeeds, so a failed or cancelled archive never replaces the old one.
-    ArchiveHandle handle{zip_open(target.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error)};
-    if (handle.archive == nullptr) {
-        zip_error_t reason;
-        zip_error_init_with_code(&reason, error);
-        const std::string text = zip_error_strerror(&reason);
-        zip_error_fini(&reason);
-        failArchive(target, text);
-    }
-    addFile(handle, target, kmlName, kmlFile, ZIP_CM_DEFLATE, 9);
+std::vector<KmzPhotoChecksum> checksumPhotos(const std::vector<KmzPhoto>& photos,
+                                             const std::function<bool()>& stopRequested) {
+    std::vector<KmzPhotoChecksum> checksums;
+    checksums.reserve(photos.size());
+    std::vector<std::byte> block(kReadBlock);
     for (const KmzPhoto& photo : photos) {
-        addFile(handle, target, photo.archiveName, photo.source, ZIP_CM_STORE, 0);
-    }
-    zip_register_cancel_callback_with_state(handle.archive, cancelRequested, nullptr,
-                                            const_cast<std::atomic<bool>*>(&cancel));
-    if (zip_close(handle.archive) != 0) {
-        if (cancel.load()) {
-            throw KmzCancelled();
+        if (stopRequested()) {
+            break;
         }
-        failArchive(target, zip_strerror(handle.archive));
+        std::unique_ptr<PhotoFile> file;
+        try {
+            file = std::make_unique<PhotoFile>(photo.source);
+        } catch (const PhotoRefused& refused) {
+            photoFailed(photo, std::string("can no longer be packed: ") + refused.what());
+        }
+        std::uint32_t crc = 0;
+        std::uint64_t total = 0;
+        for (;;) {
+            const ssize_t got =
+                retried([&] { return ::read(file->descriptor(), block.data(), block.size()); });
+            if (got < 0) {
+                photoUnreadable(photo, errno);
+            }
+            if (got == 0) {
+                break;
+            }
+            crc = updateCrc32(crc, std::span(block.data(), static_cast<std::size_t>(got)));
+            total += static_cast<std::uint64_t>(got);
+        }
+        if (total != file->identity().size || !file->isUnchanged()) {
+            photoChanged(photo);
+        }
+        checksums.push_back({file->identity(), crc});
     }
-    handle.archive = nullptr;
+    return checksums;
+}
+
+void writeKmzArchive(SafeReplace& file, const std::string& kmlName, const Deflater& kml,
+                     const std::vector<KmzPhoto>& photos,
+                     const std::vector<KmzPhotoChecksum>& checksums,
+                     const std::atomic<bool>& cancel) {
+    try {
+        ZipWriter zip(file.descriptor());
+        ZipEntry document{kmlName,    ZipEntry::Method::Deflated, kml.level(),       kml.crc32(),
+                          kml.size(), kml.deflated().size(),      std::time(nullptr)};
+        zip.addEntry(document, kml.deflated());
+        for (std::size_t i = 0; i < photos.size(); ++i) {
+            if (cancel.load()) {
+                throw KmzCancelled();
+            }
+            const KmzPhotoChecksum& checksum = checksums.at(i);
+            const ZipEntry entry{photos[i].archiveName,
+                                 ZipEntry::Method::Stored,
+                                 0,
+                                 checksum.crc32,
+                                 checksum.identity.size,
+                                 checksum.identity.size,
+                                 secondsOf(checksum.identity.modifiedNanoseconds)};
+            copyPhoto(file, zip.addEntry(entry), photos[i], checksum);
+        }
+        zip.finish();
+    } catch (const std::system_error& error) {
+        throw FileWriteError(file.target(), error.code().value());
+    }
 }
 
 }  // namespace corvane

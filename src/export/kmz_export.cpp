@@ -1,16 +1,17 @@
 #include "export/kmz_export.h"
 
 #include <cmath>
-#include <fstream>
+#include <future>
 #include <limits>
-#include <memory>
+#include <ostream>
 #include <stdexcept>
 
 #include "export/kmz_archive.h"
-#include "export/kmz_photo_names.h"
+#include "export/kmz_deflater.h"
+#include "export/kmz_photo_plan.h"
 #include "export/kmz_writer.h"
-#include "export/private_temp_dir.h"
 #include "export/thinning.h"
+#include "fileio/safe_replace.h"
 #include "tracklog/text_encoding.h"
 #include "tracklog/value_text.h"
 
@@ -20,6 +21,9 @@ namespace {
 
 constexpr std::size_t kMaxFileNameCharacters = 255;
 constexpr std::size_t kPhotoNameMinimum = 4;
+// Chosen by measurement on a 81 MB document (1,000,000 fixes, every tenth exported): see the
+// KMZ benchmark.
+constexpr int kKmlDeflateLevel = 1;
 
 // SPEED rounded half to even, as a whole number of km/h.
 int roundedSpeed(double speed) {
@@ -34,9 +38,10 @@ int roundedSpeed(double speed) {
 class KmzDocumentBuilder {
 public:
     KmzDocumentBuilder(std::ostream& out, const KmzExportOptions& options)
-        : kmz_(out, options.name), options_(options), photos_({options.name + ".kml"}) {}
+        : kmz_(out, options.name), options_(options) {}
 
-    void add(const TrackPoint& fix, std::string_view fileName, bool stop) {
+    // photoName: the archive name of the fix's photo, or null when it shows none.
+    void add(const TrackPoint& fix, bool stop, const std::string* photoName) {
         kmz_.SeqNo = formatInteger(++exported_);
         kmz_.Stop = stop;
         kmz_.Latitude = signedLatitudeText(fix);
@@ -48,33 +53,16 @@ public:
             kmz_.StartName + " Altitude: " + kmz_.Altitude + " Speed: " + formatInteger(kmz_.Speed);
         const DateTime utc = fix.gpsDateTime.plusSeconds(-3600LL * options_.timeZoneDifferent);
         kmz_.TimeStamp = formatDateTime(utc, "yyyy-MM-ddTHH:mm:ssZ");
-        setPhoto(fix, fileName);
+        kmz_.withPic = photoName != nullptr;
+        kmz_.PicName = kmz_.withPic ? relativeUrl(*photoName) : std::string();
         kmz_.AddPoint();
     }
 
     void save() { kmz_.Save(); }
-    const std::vector<KmzPhoto>& photos() const { return photos_.photos(); }
 
 private:
-    void setPhoto(const TrackPoint& fix, std::string_view fileName) {
-        kmz_.withPic = false;
-        kmz_.PicName = fileName;
-        if (fileName.empty()) {
-            return;
-        }
-        const std::filesystem::path source =
-            std::string(fix.path.view()) + "/" + std::string(fileName);
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(source, error)) {
-            return;
-        }
-        kmz_.PicName = relativeUrl(photos_.add(source));
-        kmz_.withPic = true;
-    }
-
     TKMZ kmz_;
     const KmzExportOptions& options_;
-    KmzPhotoNames photos_;
     std::int64_t exported_ = 0;
 };
 
@@ -83,41 +71,115 @@ bool isExported(std::size_t position, int recordInterval, bool stop, std::string
            utf8Length(fileName) >= kPhotoNameMinimum;
 }
 
-KmzExportResult::Outcome writeKmz(const LogStore& store, const std::filesystem::path& target,
-                                  const KmzExportOptions& options, const KmzProgress& progress,
-                                  const std::atomic<bool>& cancel) {
-    if (store.empty()) {
-        throw std::runtime_error("Nothing to export: the view holds no fixes");
-    }
-    const PrivateTempDir scratch;
-    const std::filesystem::path kmlFile = scratch.path() / "document.kml";
-    std::ofstream kml(kmlFile, std::ios::binary);
-    if (!kml) {
-        throw std::runtime_error("Cannot create \"" + kmlFile.string() + "\"");
-    }
-    KmzDocumentBuilder document(kml, options);
+using Outcome = KmzExportResult::Outcome;
+
+// Visits the records of the view in order, each with its FILENAME as exported and whether it is
+// exported; stops early, answering Cancelled, once cancel is set.
+template <typename Visit>
+Outcome forEachRecord(const LogStore& store, int recordInterval, const std::atomic<bool>& cancel,
+                      Visit visit) {
     const std::size_t count = store.recordCount();
     for (std::size_t row = 0; row < count; ++row) {
         if (cancel.load()) {
-            return KmzExportResult::Outcome::Cancelled;
+            return Outcome::Cancelled;
         }
         const TrackPoint& fix = store.viewFix(row);
         const std::string_view fileName = utf8Prefix(fix.fileName.view(), kMaxFileNameCharacters);
         const bool stop = row + 1 == count;
-        if (isExported(row + 1, options.recordInterval, stop, fileName)) {
-            document.add(fix, fileName, stop);
-        }
-        if (progress) {
-            progress(row + 1);
-        }
+        visit(row, fix, fileName, isExported(row + 1, recordInterval, stop, fileName), stop);
     }
-    document.save();
-    kml.close();
-    if (!kml) {
-        throw std::runtime_error("Cannot write \"" + kmlFile.string() + "\"");
+    return Outcome::Written;
+}
+
+// A fix whose balloon shows a packed photo.
+struct PhotoOnFix {
+    std::size_t row;
+    std::size_t photo;
+};
+
+// Chooses the photos of the exported fixes before the document is built, so that they can be
+// read beside it.
+Outcome planPhotos(const LogStore& store, const KmzExportOptions& options,
+                   const std::atomic<bool>& cancel, KmzPhotoPlan& plan,
+                   std::vector<PhotoOnFix>& shown) {
+    return forEachRecord(store, options.recordInterval, cancel,
+                         [&](std::size_t row, const TrackPoint& fix, std::string_view fileName,
+                             bool exported, bool) {
+                             if (!exported || fileName.empty()) {
+                                 return;
+                             }
+                             if (const auto photo = plan.add(fix, fileName)) {
+                                 shown.push_back({row, *photo});
+                             }
+                         });
+}
+
+Outcome buildDocument(const LogStore& store, const KmzExportOptions& options,
+                      const KmzProgress& progress, const std::atomic<bool>& cancel,
+                      const KmzPhotoPlan& plan, const std::vector<PhotoOnFix>& shown,
+                      Deflater& deflater) {
+    std::ostream kml(&deflater);
+    KmzDocumentBuilder document(kml, options);
+    auto next = shown.begin();
+    const Outcome outcome = forEachRecord(
+        store, options.recordInterval, cancel,
+        [&](std::size_t row, const TrackPoint& fix, std::string_view, bool exported, bool stop) {
+            if (exported) {
+                const bool showsPhoto = next != shown.end() && next->row == row;
+                document.add(fix, stop,
+                             showsPhoto ? &plan.photos()[(next++)->photo].archiveName : nullptr);
+            }
+            if (progress) {
+                progress(row + 1);
+            }
+        });
+    if (outcome == Outcome::Written) {
+        document.save();
+        deflater.finish();
     }
-    writeKmzArchive(target, options.name + ".kml", kmlFile, document.photos(), cancel);
-    return KmzExportResult::Outcome::Written;
+    return outcome;
+}
+
+// Sets the flag when the scope ends, however it ends.
+struct RaiseOnExit {
+    std::atomic<bool>& flag;
+    ~RaiseOnExit() { flag = true; }
+};
+
+Outcome writeKmz(const LogStore& store, const std::filesystem::path& target,
+                 const KmzExportOptions& options, const KmzProgress& progress,
+                 const std::atomic<bool>& cancel, std::vector<KmzSkippedPhoto>& skipped) {
+    if (store.empty()) {
+        throw std::runtime_error("Nothing to export: the view holds no fixes");
+    }
+    SafeReplace archive(target);
+    const std::string kmlName = options.name + ".kml";
+    KmzPhotoPlan plan(kmlName);
+    std::vector<PhotoOnFix> shown;
+    if (planPhotos(store, options, cancel, plan, shown) == Outcome::Cancelled) {
+        return Outcome::Cancelled;
+    }
+
+    // The photos are summed on a second thread while this one builds and deflates the
+    // document: both take about as long, and the archive needs both before it is written.
+    std::atomic<bool> abandoned{false};
+    auto checksums = std::async(std::launch::async, [&] {
+        return checksumPhotos(plan.photos(), [&] { return cancel.load() || abandoned.load(); });
+    });
+    const RaiseOnExit stopChecksums{abandoned};
+    Deflater deflater(kKmlDeflateLevel);
+    if (buildDocument(store, options, progress, cancel, plan, shown, deflater) ==
+        Outcome::Cancelled) {
+        return Outcome::Cancelled;
+    }
+    const std::vector<KmzPhotoChecksum> sums = checksums.get();
+    if (cancel.load()) {
+        return Outcome::Cancelled;
+    }
+    writeKmzArchive(archive, kmlName, deflater, plan.photos(), sums, cancel);
+    archive.commit();
+    skipped = plan.skipped();
+    return Outcome::Written;
 }
 
 }  // namespace
@@ -125,13 +187,20 @@ KmzExportResult::Outcome writeKmz(const LogStore& store, const std::filesystem::
 KmzExportResult exportViewToKmz(const LogStore& store, const std::filesystem::path& target,
                                 const KmzExportOptions& options, const KmzProgress& progress,
                                 const std::atomic<bool>& cancel) {
+    KmzExportResult result;
     try {
-        return {writeKmz(store, target, options, progress, cancel), {}};
+        result.outcome = writeKmz(store, target, options, progress, cancel, result.skippedPhotos);
     } catch (const KmzCancelled&) {
-        return {KmzExportResult::Outcome::Cancelled, {}};
+        result.outcome = Outcome::Cancelled;
+    } catch (const KmzPhotoError& error) {
+        // Named in the form every failed write takes: the user's file first.
+        result.outcome = Outcome::Failed;
+        result.error = "Cannot create file \"" + target.string() + "\". " + error.what();
     } catch (const std::exception& error) {
-        return {KmzExportResult::Outcome::Failed, error.what()};
+        result.outcome = Outcome::Failed;
+        result.error = error.what();
     }
+    return result;
 }
 
 }  // namespace corvane
