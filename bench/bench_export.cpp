@@ -17,11 +17,14 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "export/file_export.h"
+#include "export/kmz_deflater.h"
 #include "export/kmz_export.h"
 #include "tracklog/log_store.h"
 
@@ -147,6 +150,35 @@ void BM_KmzExport(benchmark::State& state) {
     state.counters["archive_MB"] = static_cast<double>(fs::file_size(data.out / "trip.kmz")) / 1e6;
 }
 
+// The KMZ document deflated at each level tried, for the level the export uses: time and size.
+// The document is the KMZ export's own, taken out of an archive of the same log without photos.
+void BM_KmlDeflate(benchmark::State& state) {
+    static const std::string document = [] {
+        const BenchData& data = benchData();
+        corvane::LogStore store;
+        store.load(data.kmzLog);
+        const std::atomic<bool> cancel{false};
+        fs::create_directories(data.out);
+        const fs::path archive = data.out / "document.kmz";
+        const fs::path kml = data.out / "document.kml";
+        corvane::exportViewToKmz(store, archive, {"Corvane", 10, 8}, nullptr, cancel);
+        run("unzip -p " + quoted(archive) + " Corvane.kml >" + quoted(kml));
+        std::ifstream in(kml, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    const int level = static_cast<int>(state.range(0));
+    std::size_t deflated = 0;
+    for (auto _ : state) {
+        corvane::Deflater deflater(level);
+        deflater.sputn(document.data(), static_cast<std::streamsize>(document.size()));
+        deflater.finish();
+        deflated = deflater.deflated().size();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document.size()));
+    state.counters["document_MB"] = static_cast<double>(document.size()) / 1e6;
+    state.counters["deflated_MB"] = static_cast<double>(deflated) / 1e6;
+}
+
 double childrenCpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
@@ -188,6 +220,15 @@ BENCHMARK_CAPTURE(BM_LoadAndExport, gpx, "gpx")->Apply(exportBenchmark)->MinTime
 BENCHMARK_CAPTURE(BM_LoadAndExport, nmea, "nmea")->Apply(exportBenchmark)->MinTime(3);
 BENCHMARK_CAPTURE(BM_LoadAndExport, kml, "kml")->Apply(exportBenchmark)->MinTime(3);
 BENCHMARK(BM_KmzExport)->Apply(exportBenchmark)->Iterations(5);
+BENCHMARK(BM_KmlDeflate)
+    ->Apply(exportBenchmark)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Arg(4)
+    ->Arg(6)
+    ->Arg(9)
+    ->Iterations(3);
 BENCHMARK(BM_CopyPhotos)->Apply(exportBenchmark)->Iterations(5);
 BENCHMARK(BM_CopyPhotosAndSync)->Apply(exportBenchmark)->Iterations(5);
 

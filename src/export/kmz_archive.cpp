@@ -5,9 +5,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <span>
 #include <system_error>
+#include <thread>
 
 #include "export/kmz_crc32.h"
 #include "export/kmz_zip_writer.h"
@@ -32,20 +34,6 @@ constexpr std::size_t kReadBlock = 1 << 20;
     photoFailed(photo, std::string("could not be read: ") + std::strerror(error));
 }
 
-// Opened again with every check of the first time, so that nothing else is packed in its place.
-std::unique_ptr<PhotoFile> reopen(const KmzPhoto& photo, const PhotoIdentity& expected) {
-    std::unique_ptr<PhotoFile> file;
-    try {
-        file = std::make_unique<PhotoFile>(photo.source);
-    } catch (const PhotoRefused& refused) {
-        photoFailed(photo, std::string("can no longer be packed: ") + refused.what());
-    }
-    if (file->identity() != expected) {
-        photoChanged(photo);
-    }
-    return file;
-}
-
 template <typename Call>
 ssize_t retried(Call call) {
     ssize_t result = -1;
@@ -54,6 +42,82 @@ ssize_t retried(Call call) {
     } while (result < 0 && errno == EINTR);
     return result;
 }
+
+// Opened with every check of the first time, so that nothing else is packed in its place.
+std::unique_ptr<PhotoFile> openPacked(const KmzPhoto& photo) {
+    try {
+        return std::make_unique<PhotoFile>(photo.source);
+    } catch (const PhotoRefused& refused) {
+        photoFailed(photo, std::string("can no longer be packed: ") + refused.what());
+    }
+}
+
+// A photo's CRC-32 and the state of its file when it was read, so that the bytes packed later
+// are known to be the ones summed.
+struct PhotoChecksum {
+    PhotoIdentity identity;
+    std::uint32_t crc32 = 0;
+};
+
+PhotoChecksum checksumOf(const KmzPhoto& photo) {
+    const std::unique_ptr<PhotoFile> file = openPacked(photo);
+    std::vector<std::byte> block(kReadBlock);
+    std::uint32_t crc = 0;
+    std::uint64_t total = 0;
+    for (;;) {
+        const ssize_t got =
+            retried([&] { return ::read(file->descriptor(), block.data(), block.size()); });
+        if (got < 0) {
+            photoUnreadable(photo, errno);
+        }
+        if (got == 0) {
+            break;
+        }
+        crc = updateCrc32(crc, std::span(block.data(), static_cast<std::size_t>(got)));
+        total += static_cast<std::uint64_t>(got);
+    }
+    if (total != file->identity().size || !file->isUnchanged()) {
+        photoChanged(photo);
+    }
+    return {file->identity(), crc};
+}
+
+// The photos' checksums, made in order on a thread of their own while the caller packs the
+// photos already summed: reading a photo for its sum and the kernel's copy of the one before
+// take about as long.
+class PhotoChecksums {
+public:
+    explicit PhotoChecksums(const std::vector<KmzPhoto>& photos) : promises_(photos.size()) {
+        for (auto& promise : promises_) {
+            futures_.push_back(promise.get_future());
+        }
+        thread_ = std::thread([this, &photos] {
+            for (std::size_t i = 0; i < photos.size() && !stop_.load(); ++i) {
+                try {
+                    promises_[i].set_value(checksumOf(photos[i]));
+                } catch (...) {
+                    promises_[i].set_exception(std::current_exception());
+                    return;
+                }
+            }
+        });
+    }
+    ~PhotoChecksums() {
+        stop_ = true;
+        thread_.join();
+    }
+    PhotoChecksums(const PhotoChecksums&) = delete;
+    PhotoChecksums& operator=(const PhotoChecksums&) = delete;
+
+    // Waits for the checksum of the photo at index; throws what reading it met.
+    PhotoChecksum get(std::size_t index) { return futures_.at(index).get(); }
+
+private:
+    std::vector<std::promise<PhotoChecksum>> promises_;
+    std::vector<std::future<PhotoChecksum>> futures_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
 
 // Errors of a copy between two files that only the archive's side gives.
 bool isArchiveError(int error) {
@@ -95,8 +159,11 @@ void copyThroughMemory(const PhotoFile& source, loff_t from, loff_t to, loff_t e
 
 // The kernel copies the bytes from file to file: they never pass through this process.
 void copyPhoto(SafeReplace& file, std::uint64_t offset, const KmzPhoto& photo,
-               const KmzPhotoChecksum& checksum) {
-    const std::unique_ptr<PhotoFile> source = reopen(photo, checksum.identity);
+               const PhotoChecksum& checksum) {
+    const std::unique_ptr<PhotoFile> source = openPacked(photo);
+    if (source->identity() != checksum.identity) {
+        photoChanged(photo);
+    }
     loff_t from = 0;
     auto to = static_cast<loff_t>(offset);
     const auto end = static_cast<loff_t>(checksum.identity.size);
@@ -133,48 +200,10 @@ std::time_t secondsOf(std::int64_t nanoseconds) {
 
 }  // namespace
 
-std::vector<KmzPhotoChecksum> checksumPhotos(const std::vector<KmzPhoto>& photos,
-                                             const std::function<bool()>& stopRequested) {
-    std::vector<KmzPhotoChecksum> checksums;
-    checksums.reserve(photos.size());
-    std::vector<std::byte> block(kReadBlock);
-    for (const KmzPhoto& photo : photos) {
-        if (stopRequested()) {
-            break;
-        }
-        std::unique_ptr<PhotoFile> file;
-        try {
-            file = std::make_unique<PhotoFile>(photo.source);
-        } catch (const PhotoRefused& refused) {
-            photoFailed(photo, std::string("can no longer be packed: ") + refused.what());
-        }
-        std::uint32_t crc = 0;
-        std::uint64_t total = 0;
-        for (;;) {
-            const ssize_t got =
-                retried([&] { return ::read(file->descriptor(), block.data(), block.size()); });
-            if (got < 0) {
-                photoUnreadable(photo, errno);
-            }
-            if (got == 0) {
-                break;
-            }
-            crc = updateCrc32(crc, std::span(block.data(), static_cast<std::size_t>(got)));
-            total += static_cast<std::uint64_t>(got);
-        }
-        if (total != file->identity().size || !file->isUnchanged()) {
-            photoChanged(photo);
-        }
-        checksums.push_back({file->identity(), crc});
-    }
-    return checksums;
-}
-
 void writeKmzArchive(SafeReplace& file, const std::string& kmlName, const Deflater& kml,
-                     const std::vector<KmzPhoto>& photos,
-                     const std::vector<KmzPhotoChecksum>& checksums,
-                     const std::atomic<bool>& cancel) {
+                     const std::vector<KmzPhoto>& photos, const std::atomic<bool>& cancel) {
     try {
+        PhotoChecksums checksums(photos);
         ZipWriter zip(file.descriptor());
         ZipEntry document{kmlName,    ZipEntry::Method::Deflated, kml.level(),       kml.crc32(),
                           kml.size(), kml.deflated().size(),      std::time(nullptr)};
@@ -183,7 +212,7 @@ void writeKmzArchive(SafeReplace& file, const std::string& kmlName, const Deflat
             if (cancel.load()) {
                 throw KmzCancelled();
             }
-            const KmzPhotoChecksum& checksum = checksums.at(i);
+            const PhotoChecksum checksum = checksums.get(i);
             const ZipEntry entry{photos[i].archiveName,
                                  ZipEntry::Method::Stored,
                                  0,

@@ -1,7 +1,6 @@
 #include "export/kmz_export.h"
 
 #include <cmath>
-#include <future>
 #include <limits>
 #include <ostream>
 #include <stdexcept>
@@ -140,12 +139,6 @@ Outcome buildDocument(const LogStore& store, const KmzExportOptions& options,
     return outcome;
 }
 
-// Sets the flag when the scope ends, however it ends.
-struct RaiseOnExit {
-    std::atomic<bool>& flag;
-    ~RaiseOnExit() { flag = true; }
-};
-
 Outcome writeKmz(const LogStore& store, const std::filesystem::path& target,
                  const KmzExportOptions& options, const KmzProgress& progress,
                  const std::atomic<bool>& cancel, std::vector<KmzSkippedPhoto>& skipped) {
@@ -160,23 +153,12 @@ Outcome writeKmz(const LogStore& store, const std::filesystem::path& target,
         return Outcome::Cancelled;
     }
 
-    // The photos are summed on a second thread while this one builds and deflates the
-    // document: both take about as long, and the archive needs both before it is written.
-    std::atomic<bool> abandoned{false};
-    auto checksums = std::async(std::launch::async, [&] {
-        return checksumPhotos(plan.photos(), [&] { return cancel.load() || abandoned.load(); });
-    });
-    const RaiseOnExit stopChecksums{abandoned};
     Deflater deflater(kKmlDeflateLevel);
     if (buildDocument(store, options, progress, cancel, plan, shown, deflater) ==
         Outcome::Cancelled) {
         return Outcome::Cancelled;
     }
-    const std::vector<KmzPhotoChecksum> sums = checksums.get();
-    if (cancel.load()) {
-        return Outcome::Cancelled;
-    }
-    writeKmzArchive(archive, kmlName, deflater, plan.photos(), sums, cancel);
+    writeKmzArchive(archive, kmlName, deflater, plan.photos(), cancel);
     archive.commit();
     skipped = plan.skipped();
     return Outcome::Written;

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <cstdint>
-#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -25,26 +23,13 @@ struct KmzPhotoError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// A photo's CRC-32 and the state of its file when it was read, so that the bytes packed later
-// are known to be the ones summed.
-struct KmzPhotoChecksum {
-    PhotoIdentity identity;
-    std::uint32_t crc32 = 0;
-};
-
-// Reads each photo once for the CRC-32 the archive's headers hold before the data. Asks
-// stopRequested before each photo and stops early, returning what it has, when it says so.
-// Throws KmzPhotoError.
-std::vector<KmzPhotoChecksum> checksumPhotos(const std::vector<KmzPhoto>& photos,
-                                             const std::function<bool()>& stopRequested);
-
 // Writes the ZIP archive of a KMZ into file: the deflated KML document first under kmlName, then
-// the photos in their order, stored (JPEG data does not shrink) and copied by the kernel, each
-// under its archive name at the root. The caller commits file. Throws FileWriteError naming the
-// archive, KmzPhotoError, or KmzCancelled when cancel is set before the last photo.
+// the photos in their order, stored (JPEG data does not shrink), each under its archive name at
+// the root. Each photo is read once for its CRC-32, on a second thread, while the kernel copies
+// the photo before it into the archive, so that no photo byte passes through this process on
+// its way in. The caller commits file. Throws FileWriteError naming the archive, KmzPhotoError,
+// or KmzCancelled when cancel is set before the last photo.
 void writeKmzArchive(SafeReplace& file, const std::string& kmlName, const Deflater& kml,
-                     const std::vector<KmzPhoto>& photos,
-                     const std::vector<KmzPhotoChecksum>& checksums,
-                     const std::atomic<bool>& cancel);
+                     const std::vector<KmzPhoto>& photos, const std::atomic<bool>& cancel);
 
 }  // namespace corvane

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <streambuf>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 struct z_stream_s;
 
@@ -12,7 +17,9 @@ namespace corvane {
 
 // A stream buffer that deflates what is written to it into memory (raw deflate, as a ZIP entry
 // holds it) and keeps the CRC-32 and size of the text, so that the entry's header can be written
-// before its data. Deflated, a document takes a small part of its text's room.
+// before its data. Deflated, a document takes a small part of its text's room. The text is
+// deflated on a thread of its own, a block at a time, while the writer fills the next block:
+// building a large document and deflating it take about as long.
 class Deflater : public std::streambuf {
 public:
     explicit Deflater(int level);
@@ -20,7 +27,8 @@ public:
     Deflater(const Deflater&) = delete;
     Deflater& operator=(const Deflater&) = delete;
 
-    // Ends the deflated stream; nothing may be written after it.
+    // Ends the deflated stream; nothing may be written after it. Throws what the deflating
+    // thread met (running out of memory).
     void finish();
 
     int level() const { return level_; }
@@ -29,11 +37,14 @@ public:
     std::uint64_t size() const { return size_; }
 
 protected:
-    std::streamsize xsputn(const char* data, std::streamsize count) override;
     int_type overflow(int_type c) override;
 
 private:
-    void deflateInput(const char* data, std::size_t size, int flush);
+    // Passes the block written so far to the thread, once it is done with the previous one.
+    void handOver();
+    void deflateHandedBlocks();
+    void deflateBlock(const char* data, std::size_t size, int flush);
+    void stopThread();
 
     int level_;
     std::unique_ptr<z_stream_s> stream_;
@@ -42,6 +53,17 @@ private:
     std::size_t used_ = 0;
     std::uint32_t crc_ = 0;
     std::uint64_t size_ = 0;
+
+    // The block being written (the put area), and the one handed to the thread.
+    std::vector<char> filling_;
+    std::vector<char> handed_;
+    std::size_t handedSize_ = 0;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool blockHanded_ = false;
+    bool ending_ = false;
+    std::exception_ptr failure_;
+    std::thread thread_;
 };
 
 }  // namespace corvane
