@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "export/file_export.h"
 #include "export/kmz_deflater.h"
 #include "export/kmz_export.h"
@@ -31,28 +32,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+using corvane::bench::fromEnvironment;
+using corvane::bench::quoted;
+using corvane::bench::run;
 
 constexpr int kLogFixes = 1000000;
 constexpr int kPhotoCount = 200;
-
-std::string quoted(const fs::path& path) {
-    std::string out = "'";
-    for (const char c : path.string()) {
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return out + "'";
-}
-
-void run(const std::string& command) {
-    if (std::system(command.c_str()) != 0) {
-        throw std::runtime_error("failed: " + command);
-    }
-}
-
-fs::path fromEnvironment(const char* name, const fs::path& fallback) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? fs::path(value) : fallback;
-}
 
 struct BenchData {
     fs::path log;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <stdexcept>
 #include <system_error>
 
 namespace corvane {
@@ -132,6 +133,9 @@ void ZipWriter::writeAt(std::uint64_t offset, std::string_view bytes) {
 }
 
 std::uint64_t ZipWriter::addEntry(const ZipEntry& entry) {
+    if (entry.name.size() > kOverflow16) {
+        throw std::length_error("A ZIP entry's name takes at most 65535 bytes");
+    }
     // A local header that holds ZIP64 sizes must hold both.
     const bool zip64 = overflows(entry.size) || overflows(entry.storedSize);
     LittleEndian header;

@@ -78,6 +78,14 @@ protected:
         return dir_ / folder;
     }
 
+    // count numbered fixes, the one at index showing a photo called name.
+    void assignWithPhoto(int count, std::size_t index, const std::string& name) {
+        auto fixes = test::numberedFixes(count);
+        fixes[index].path = photo("p", name, name).string();
+        fixes[index].fileName = name;
+        store_.assign(fixes);
+    }
+
     KmzExportResult run(int interval = 1, int timeZone = 0) {
         visited_.clear();
         return exportViewToKmz(
@@ -270,10 +278,7 @@ TEST_F(KmzExportTest, LeavesTheUsersFolderAlone) {
 
 TEST_F(KmzExportTest, AFailedExportKeepsTheOldArchive) {
     writeFileBytes(archive_, "old archive");
-    auto fixes = test::numberedFixes(3);
-    fixes[1].path = photo("p", "gone.jpg", "soon gone").string();
-    fixes[1].fileName = "gone.jpg";
-    store_.assign(fixes);
+    assignWithPhoto(3, 1, "gone.jpg");
     const std::filesystem::path gone = dir_ / "p" / "gone.jpg";
     // The photo, chosen while the document is built, then taken away or swapped for a link to
     // a file that must not be packed: the archive is not written at all.
@@ -289,7 +294,7 @@ TEST_F(KmzExportTest, AFailedExportKeepsTheOldArchive) {
          "it is a symbolic link"},
     };
     for (const auto& change : changes) {
-        photo("p", "gone.jpg", "soon gone");
+        photo("p", "gone.jpg", "gone.jpg");
         const auto result = exportViewToKmz(
             store_, archive_, {},
             [&](std::size_t visited) {
@@ -332,10 +337,7 @@ TEST_F(KmzExportTest, StopsBetweenRecordsWhenCancelled) {
 
 TEST_F(KmzExportTest, ACancelledExportKeepsTheOldArchiveAndLeavesNothingElse) {
     writeFileBytes(archive_, "old archive");
-    auto fixes = test::numberedFixes(10);
-    fixes[4].path = photo("p", "a.jpg", "a").string();
-    fixes[4].fileName = "a.jpg";
-    store_.assign(fixes);
+    assignWithPhoto(10, 4, "a.jpg");
     // While the document is built, and once it is built but before the archive is written.
     for (const std::size_t cancelAt : {3u, 10u}) {
         cancel_ = false;
