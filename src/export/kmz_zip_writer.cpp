@@ -117,7 +117,7 @@ void writeCommonFields(LittleEndian& out, const ZipEntry& entry, std::uint64_t h
 
 }  // namespace
 
-void ZipWriter::writeAt(std::uint64_t offset, std::string_view bytes) {
+void ZipWriter::write(std::uint64_t offset, std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t written = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
@@ -132,28 +132,38 @@ void ZipWriter::writeAt(std::uint64_t offset, std::string_view bytes) {
     }
 }
 
-std::uint64_t ZipWriter::addEntry(const ZipEntry& entry) {
-    if (entry.name.size() > kOverflow16) {
-        throw std::length_error("A ZIP entry's name takes at most 65535 bytes");
-    }
+std::size_t ZipWriter::writeLocalHeader(const Written& written) {
+    const ZipEntry& entry = written.entry;
     // A local header that holds ZIP64 sizes must hold both.
     const bool zip64 = overflows(entry.size) || overflows(entry.storedSize);
     LittleEndian header;
     header.u32(kLocalHeader);
-    writeCommonFields(header, entry, end_);
+    writeCommonFields(header, entry, written.headerOffset);
     header.u16(entry.name.size()).u16(zip64 ? 20 : 0).text(entry.name);
     if (zip64) {
         header.u16(kZip64Extra).u16(16).u64(entry.size).u64(entry.storedSize);
     }
-    writeAt(end_, header.bytes());
+    write(written.headerOffset, header.bytes());
+    return header.bytes().size();
+}
+
+std::uint64_t ZipWriter::addEntry(const ZipEntry& entry) {
+    if (entry.name.size() > kOverflow16) {
+        throw std::length_error("A ZIP entry's name takes at most 65535 bytes");
+    }
     entries_.push_back({entry, end_});
-    const std::uint64_t dataOffset = end_ + header.bytes().size();
+    const std::uint64_t dataOffset = end_ + writeLocalHeader(entries_.back());
     end_ = dataOffset + entry.storedSize;
     return dataOffset;
 }
 
 void ZipWriter::addEntry(const ZipEntry& entry, std::string_view storedData) {
-    writeAt(addEntry(entry), storedData);
+    write(addEntry(entry), storedData);
+}
+
+void ZipWriter::setLastCrc32(std::uint32_t crc32) {
+    entries_.back().entry.crc32 = crc32;
+    writeLocalHeader(entries_.back());
 }
 
 void ZipWriter::finish() {
@@ -210,7 +220,7 @@ void ZipWriter::finish() {
         .u32OrOverflow(directorySize)
         .u32OrOverflow(directoryOffset)
         .u16(0);  // comment
-    writeAt(directoryOffset, directory.bytes());
+    write(directoryOffset, directory.bytes());
     end_ = directoryOffset + directory.bytes().size();
 }
 

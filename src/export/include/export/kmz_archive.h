@@ -25,10 +25,9 @@ struct KmzPhotoError : std::runtime_error {
 
 // Writes the ZIP archive of a KMZ into file: the deflated KML document first under kmlName, then
 // the photos in their order, stored (JPEG data does not shrink), each under its archive name at
-// the root. Each photo is read once for its CRC-32, on a second thread, while the kernel copies
-// the photo before it into the archive, so that no photo byte passes through this process on
-// its way in. The caller commits file. Throws FileWriteError naming the archive, KmzPhotoError,
-// or KmzCancelled when cancel is set before the last photo.
+// the root. Each photo is opened again with every check that chose it. The caller commits file.
+// Throws FileWriteError naming the archive, KmzPhotoError, or KmzCancelled when cancel is set
+// before the last photo.
 void writeKmzArchive(SafeReplace& file, const std::string& kmlName, const Deflater& kml,
                      const std::vector<KmzPhoto>& photos, const std::atomic<bool>& cancel);
 

@@ -23,10 +23,9 @@ struct ZipEntry {
 };
 
 // Lays out a ZIP archive in a file opened for writing, front to back, with positioned writes: the
-// caller writes each entry's data itself (any way it likes: from memory, by an in-kernel copy)
-// where addEntry says, so that no byte passes through here twice. The ZIP64 forms are used only
-// where a size, an offset or the number of entries needs them. Write errors are thrown as
-// std::system_error.
+// caller writes each entry's data itself, in pieces as it reads them, where addEntry says, so
+// that no byte is held or copied here. The ZIP64 forms are used only where a size, an offset or
+// the number of entries needs them. Write errors are thrown as std::system_error.
 class ZipWriter {
 public:
     explicit ZipWriter(int fd) : fd_(fd) {}
@@ -35,6 +34,11 @@ public:
     std::uint64_t addEntry(const ZipEntry& entry);
     // Writes the entry's local header and its data, held in memory.
     void addEntry(const ZipEntry& entry, std::string_view storedData);
+    // For data summed while it is written: the CRC-32 of the entry added last, which its local
+    // header is rewritten with.
+    void setLastCrc32(std::uint32_t crc32);
+    // Writes bytes at offset, retrying short writes.
+    void write(std::uint64_t offset, std::string_view bytes);
     // Writes the central directory after the last entry's data.
     void finish();
 
@@ -43,7 +47,8 @@ private:
         ZipEntry entry;
         std::uint64_t headerOffset;
     };
-    void writeAt(std::uint64_t offset, std::string_view bytes);
+    // Returns the header's size.
+    std::size_t writeLocalHeader(const Written& written);
 
     int fd_;
     std::uint64_t end_ = 0;
