@@ -132,11 +132,11 @@ TEST_P(SafeReplaceTest, DataIsSyncedBeforeTheRenameAndTheFolderAfterIt) {
     }
 }
 
-// Targets that must be refused, each leaving the folder as it was.
+// Targets that must be refused, each leaving the folder as it was. The reason is the system's
+// text for the error, in the language of the locale the tests run under.
 struct Refusal {
     const char* name;
     void (*prepare)(const fs::path& target);
-    // The system's reason, in the words of the locale the tests run under.
     int error;
 };
 
