@@ -10,7 +10,7 @@
 // The KMZ export is timed beside cp copying the same photos, and beside cp followed by syncing
 // the copies: the archive is synced before it replaces the old one, so that is the peer that
 // does the same work. Each of their iterations starts with the previous one's output gone and on
-// disk.
+// disk. With CORVANE_BENCH_DIR in a tmpfs folder (/dev/shm/...) all of them run without a disk.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
