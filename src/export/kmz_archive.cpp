@@ -11,6 +11,7 @@
 #include <span>
 #include <system_error>
 
+#include "export/kmz_block_relay.h"
 #include "export/kmz_crc32.h"
 #include "export/kmz_zip_writer.h"
 
@@ -43,10 +44,10 @@ std::time_t secondsOf(std::int64_t nanoseconds) {
     return static_cast<std::time_t>(nanoseconds / 1'000'000'000);
 }
 
-// Reads the photo once, a block at a time, and sums and writes each block while it is in the
-// cache: the CRC-32 is always that of the bytes packed, and only one copy of the photo passes
-// through this process.
-void packPhoto(ZipWriter& zip, int archive, const KmzPhoto& photo, std::vector<char>& block) {
+// Reads the photo once, a block at a time, and sums each block while it is in the cache; the
+// relay writes it beside the reading of the next. The CRC-32 is always that of the bytes packed,
+// and only one copy of the photo passes through this process.
+void packPhoto(ZipWriter& zip, BlockRelay& relay, const KmzPhoto& photo) {
     const std::unique_ptr<PhotoFile> file = openPhoto(photo);
     const PhotoIdentity& identity = file->identity();
     const std::uint64_t offset =
@@ -54,6 +55,7 @@ void packPhoto(ZipWriter& zip, int archive, const KmzPhoto& photo, std::vector<c
                       identity.size, secondsOf(identity.modifiedNanoseconds)});
     std::uint32_t crc = 0;
     for (std::uint64_t done = 0; done < identity.size;) {
+        const std::span<char> block = relay.block();
         const std::size_t wanted = std::min<std::uint64_t>(identity.size - done, block.size());
         const ssize_t got = ::read(file->descriptor(), block.data(), wanted);
         if (got < 0 && errno == EINTR) {
@@ -65,20 +67,16 @@ void packPhoto(ZipWriter& zip, int archive, const KmzPhoto& photo, std::vector<c
         if (got == 0) {
             photoChanged(photo);
         }
-        const std::string_view bytes(block.data(), static_cast<std::size_t>(got));
-        crc = updateCrc32(crc, std::as_bytes(std::span(bytes)));
-        zip.write(offset + done, bytes);
-        done += bytes.size();
+        const auto size = static_cast<std::size_t>(got);
+        crc = updateCrc32(crc, std::as_bytes(block.first(size)));
+        relay.handOver(size, offset + done);
+        done += size;
     }
     // Written to while it was read, it may be torn: better no archive than a damaged photo.
     if (!file->isUnchanged()) {
         photoChanged(photo);
     }
     zip.setLastCrc32(crc);
-    // The disk may start on the photo now rather than at the commit, and work while the next
-    // ones are read. Only a hint: the commit's sync is what counts.
-    ::sync_file_range(archive, static_cast<off64_t>(offset), static_cast<off64_t>(identity.size),
-                      SYNC_FILE_RANGE_WRITE);
 }
 
 }  // namespace
@@ -90,13 +88,20 @@ void writeKmzArchive(SafeReplace& file, const std::string& kmlName, const Deflat
         zip.addEntry({kmlName, ZipEntry::Method::Deflated, kml.level(), kml.crc32(), kml.size(),
                       kml.deflated().size(), std::time(nullptr)},
                      kml.deflated());
-        std::vector<char> block(kBlockSize);
+        BlockRelay relay(kBlockSize, [&zip, &file](std::string_view bytes, std::uint64_t offset) {
+            zip.write(offset, bytes);
+            // The disk may start on the photo now rather than at the commit, and work while
+            // the next ones are read. Only a hint: the commit's sync is what counts.
+            ::sync_file_range(file.descriptor(), static_cast<off64_t>(offset),
+                              static_cast<off64_t>(bytes.size()), SYNC_FILE_RANGE_WRITE);
+        });
         for (const KmzPhoto& photo : photos) {
             if (cancel.load()) {
                 throw KmzCancelled();
             }
-            packPhoto(zip, file.descriptor(), photo, block);
+            packPhoto(zip, relay, photo);
         }
+        relay.wait();
         zip.finish();
     } catch (const std::system_error& error) {
         throw FileWriteError(file.target(), error.code().value());

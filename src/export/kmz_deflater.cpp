@@ -21,42 +21,35 @@ constexpr std::size_t kOutputStep = 1 << 18;
 
 }  // namespace
 
+void Deflater::StreamEnd::operator()(z_stream_s* stream) const {
+    deflateEnd(stream);
+    delete stream;
+}
+
 Deflater::Deflater(int level)
     : level_(level),
-      stream_(std::make_unique<z_stream>()),
-      filling_(kBlockSize),
-      handed_(kBlockSize) {
+      stream_(new z_stream{}),
+      relay_(kBlockSize,
+             [this](std::string_view text, std::uint64_t) { deflateBlock(text, Z_NO_FLUSH); }) {
     if (deflateInit2(stream_.get(), level, Z_DEFLATED, kRawWindowBits, kMemoryLevel,
                      Z_DEFAULT_STRATEGY) != Z_OK) {
         throw std::bad_alloc();
     }
-    setp(filling_.data(), filling_.data() + filling_.size());
-    thread_ = std::thread([this] { deflateHandedBlocks(); });
+    fillNextBlock();
 }
 
-Deflater::~Deflater() {
-    stopThread();
-    deflateEnd(stream_.get());
+Deflater::~Deflater() = default;
+
+void Deflater::fillNextBlock() {
+    const std::span<char> block = relay_.block();
+    setp(block.data(), block.data() + block.size());
 }
 
-void Deflater::stopThread() {
-    if (!thread_.joinable()) {
-        return;
-    }
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return !blockHanded_; });
-        ending_ = true;
-    }
-    changed_.notify_all();
-    thread_.join();
-}
-
-void Deflater::deflateBlock(const char* data, std::size_t size, int flush) {
-    crc_ = updateCrc32(crc_, std::as_bytes(std::span(data, size)));
-    size_ += size;
-    stream_->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
-    stream_->avail_in = static_cast<uInt>(size);
+void Deflater::deflateBlock(std::string_view text, int flush) {
+    crc_ = updateCrc32(crc_, std::as_bytes(std::span(text)));
+    size_ += text.size();
+    stream_->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream_->avail_in = static_cast<uInt>(text.size());
     int status = Z_OK;
     do {
         if (deflated_.size() - used_ < kOutputStep) {
@@ -69,48 +62,12 @@ void Deflater::deflateBlock(const char* data, std::size_t size, int flush) {
     } while (stream_->avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
 }
 
-void Deflater::deflateHandedBlocks() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        changed_.wait(lock, [this] { return blockHanded_ || ending_; });
-        if (!blockHanded_) {
-            return;
-        }
-        lock.unlock();
-        std::exception_ptr failure;
-        try {
-            deflateBlock(handed_.data(), handedSize_, Z_NO_FLUSH);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        lock.lock();
-        failure_ = failure;
-        blockHanded_ = false;
-        changed_.notify_all();
-    }
-}
-
-void Deflater::handOver() {
-    const auto size = static_cast<std::size_t>(pptr() - pbase());
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return !blockHanded_; });
-        if (failure_) {
-            std::rethrow_exception(failure_);
-        }
-        std::swap(filling_, handed_);
-        handedSize_ = size;
-        blockHanded_ = true;
-    }
-    changed_.notify_all();
-    setp(filling_.data(), filling_.data() + filling_.size());
-}
-
 Deflater::int_type Deflater::overflow(int_type c) {
-    if (!thread_.joinable()) {
-        return traits_type::eof();  // finished: the stream takes nothing more
+    if (finished_) {
+        return traits_type::eof();
     }
-    handOver();
+    relay_.handOver(static_cast<std::size_t>(pptr() - pbase()));
+    fillNextBlock();
     if (!traits_type::eq_int_type(c, traits_type::eof())) {
         *pptr() = traits_type::to_char_type(c);
         pbump(1);
@@ -119,13 +76,12 @@ Deflater::int_type Deflater::overflow(int_type c) {
 }
 
 void Deflater::finish() {
-    handOver();
-    stopThread();
+    relay_.handOver(static_cast<std::size_t>(pptr() - pbase()));
+    relay_.wait();
+    finished_ = true;
     setp(nullptr, nullptr);
-    if (failure_) {
-        std::rethrow_exception(failure_);
-    }
-    deflateBlock(nullptr, 0, Z_FINISH);
+    // The relay's thread is idle now: the end of the stream may be written from here.
+    deflateBlock({}, Z_FINISH);
 }
 
 }  // namespace corvane

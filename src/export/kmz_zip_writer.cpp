@@ -117,7 +117,7 @@ void writeCommonFields(LittleEndian& out, const ZipEntry& entry, std::uint64_t h
 
 }  // namespace
 
-void ZipWriter::write(std::uint64_t offset, std::string_view bytes) {
+void ZipWriter::write(std::uint64_t offset, std::string_view bytes) const {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t written = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,

@@ -37,8 +37,9 @@ public:
     // For data summed while it is written: the CRC-32 of the entry added last, which its local
     // header is rewritten with.
     void setLastCrc32(std::uint32_t crc32);
-    // Writes bytes at offset, retrying short writes.
-    void write(std::uint64_t offset, std::string_view bytes);
+    // Writes bytes at offset, retrying short writes. Another thread may write the data of an
+    // entry already added this way while this one goes on adding entries.
+    void write(std::uint64_t offset, std::string_view bytes) const;
     // Writes the central directory after the last entry's data.
     void finish();
 
