@@ -12,8 +12,10 @@
 #include <random>
 #include <span>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "export/kmz_block_relay.h"
 #include "export/kmz_crc32.h"
 #include "export/kmz_deflater.h"
 #include "export/kmz_zip_writer.h"
@@ -57,6 +59,38 @@ TEST(KmzCrc32Test, MatchesZlibAtEveryLengthAlignmentAndSplit) {
     }
     EXPECT_EQ(ourCrc(0, bytes), zlibCrc(bytes));
     EXPECT_EQ(ourCrc(0, "123456789"), 0xCBF43926u) << "the published check value";
+}
+
+TEST(KmzBlockRelayTest, DrainsEveryBlockInOrderWithItsPosition) {
+    std::string drained;
+    std::vector<std::uint64_t> positions;
+    BlockRelay relay(4, [&](std::string_view bytes, std::uint64_t position) {
+        drained += bytes;
+        positions.push_back(position);
+    });
+    std::uint64_t position = 0;
+    for (const std::string_view text : {"a", "bc", "def", "ghij"}) {
+        text.copy(relay.block().data(), text.size());
+        relay.handOver(text.size(), position);
+        position += text.size();
+    }
+    relay.wait();
+    EXPECT_EQ(drained, "abcdefghij");
+    EXPECT_EQ(positions, (std::vector<std::uint64_t>{0, 1, 3, 6}));
+}
+
+TEST(KmzBlockRelayTest, PassesAFailureOnToTheFillingThread) {
+    int drains = 0;
+    BlockRelay relay(4, [&](std::string_view, std::uint64_t) {
+        if (++drains == 2) {
+            throw std::system_error(ENOSPC, std::generic_category());
+        }
+    });
+    relay.handOver(1);
+    relay.handOver(1);
+    EXPECT_THROW(relay.handOver(1), std::system_error) << "the second block failed";
+    EXPECT_THROW(relay.wait(), std::system_error);
+    EXPECT_EQ(drains, 2) << "nothing is drained after a failure";
 }
 
 std::string inflated(std::string_view deflated) {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -320,6 +322,47 @@ TEST_F(KmzExportTest, AFailedExportKeepsTheOldArchive) {
 
     store_.assign({});
     EXPECT_EQ(run().outcome, KmzExportResult::Outcome::Failed);
+}
+
+// A limit on the size of the files this process writes, standing in for a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        const rlimit limit{bytes, previous_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+TEST_F(KmzExportTest, AWriteThatFailsMidPhotoKeepsTheOldArchive) {
+    writeFileBytes(archive_, "old archive");
+    auto fixes = test::numberedFixes(3);
+    fixes[1].path = photo("p", "big.jpg", std::string(4 << 20, 'x')).string();
+    fixes[1].fileName = "big.jpg";
+    store_.assign(fixes);
+    KmzExportResult result;
+    {
+        const FileSizeLimit limit(1 << 20);
+        result = run();
+    }
+    EXPECT_EQ(result.outcome, KmzExportResult::Outcome::Failed);
+    EXPECT_EQ(result.error,
+              "Cannot create file \"" + archive_.string() + "\". " + std::strerror(EFBIG));
+    EXPECT_EQ(readFileBytes(archive_), "old archive");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_ / "out"),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 TEST_F(KmzExportTest, StopsBetweenRecordsWhenCancelled) {
