@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 
@@ -72,11 +73,13 @@ bool isExported(std::size_t position, int recordInterval, bool stop, std::string
 
 using Outcome = KmzExportResult::Outcome;
 
-// Visits the records of the view in order, each with its FILENAME as exported and whether it is
-// exported; stops early, answering Cancelled, once cancel is set.
-template <typename Visit>
-Outcome forEachRecord(const LogStore& store, int recordInterval, const std::atomic<bool>& cancel,
-                      Visit visit) {
+// Builds the document fix by fix, choosing each exported fix's photo as it goes; stops early,
+// answering Cancelled, once cancel is set.
+Outcome buildDocument(const LogStore& store, const KmzExportOptions& options,
+                      const KmzProgress& progress, const std::atomic<bool>& cancel,
+                      KmzPhotoPlan& plan, Deflater& deflater) {
+    std::ostream kml(&deflater);
+    KmzDocumentBuilder document(kml, options);
     const std::size_t count = store.recordCount();
     for (std::size_t row = 0; row < count; ++row) {
         if (cancel.load()) {
@@ -85,58 +88,17 @@ Outcome forEachRecord(const LogStore& store, int recordInterval, const std::atom
         const TrackPoint& fix = store.viewFix(row);
         const std::string_view fileName = utf8Prefix(fix.fileName.view(), kMaxFileNameCharacters);
         const bool stop = row + 1 == count;
-        visit(row, fix, fileName, isExported(row + 1, recordInterval, stop, fileName), stop);
+        if (isExported(row + 1, options.recordInterval, stop, fileName)) {
+            const auto photo = fileName.empty() ? std::nullopt : plan.add(fix, fileName);
+            document.add(fix, stop, photo ? &plan.photos()[*photo].archiveName : nullptr);
+        }
+        if (progress) {
+            progress(row + 1);
+        }
     }
+    document.save();
+    deflater.finish();
     return Outcome::Written;
-}
-
-// A fix whose balloon shows a packed photo.
-struct PhotoOnFix {
-    std::size_t row;
-    std::size_t photo;
-};
-
-// Chooses the photos of the exported fixes before the document is built, so that they can be
-// read beside it.
-Outcome planPhotos(const LogStore& store, const KmzExportOptions& options,
-                   const std::atomic<bool>& cancel, KmzPhotoPlan& plan,
-                   std::vector<PhotoOnFix>& shown) {
-    return forEachRecord(store, options.recordInterval, cancel,
-                         [&](std::size_t row, const TrackPoint& fix, std::string_view fileName,
-                             bool exported, bool) {
-                             if (!exported || fileName.empty()) {
-                                 return;
-                             }
-                             if (const auto photo = plan.add(fix, fileName)) {
-                                 shown.push_back({row, *photo});
-                             }
-                         });
-}
-
-Outcome buildDocument(const LogStore& store, const KmzExportOptions& options,
-                      const KmzProgress& progress, const std::atomic<bool>& cancel,
-                      const KmzPhotoPlan& plan, const std::vector<PhotoOnFix>& shown,
-                      Deflater& deflater) {
-    std::ostream kml(&deflater);
-    KmzDocumentBuilder document(kml, options);
-    auto next = shown.begin();
-    const Outcome outcome = forEachRecord(
-        store, options.recordInterval, cancel,
-        [&](std::size_t row, const TrackPoint& fix, std::string_view, bool exported, bool stop) {
-            if (exported) {
-                const bool showsPhoto = next != shown.end() && next->row == row;
-                document.add(fix, stop,
-                             showsPhoto ? &plan.photos()[(next++)->photo].archiveName : nullptr);
-            }
-            if (progress) {
-                progress(row + 1);
-            }
-        });
-    if (outcome == Outcome::Written) {
-        document.save();
-        deflater.finish();
-    }
-    return outcome;
 }
 
 Outcome writeKmz(const LogStore& store, const std::filesystem::path& target,
@@ -148,14 +110,8 @@ Outcome writeKmz(const LogStore& store, const std::filesystem::path& target,
     SafeReplace archive(target);
     const std::string kmlName = options.name + ".kml";
     KmzPhotoPlan plan(kmlName);
-    std::vector<PhotoOnFix> shown;
-    if (planPhotos(store, options, cancel, plan, shown) == Outcome::Cancelled) {
-        return Outcome::Cancelled;
-    }
-
     Deflater deflater(kKmlDeflateLevel);
-    if (buildDocument(store, options, progress, cancel, plan, shown, deflater) ==
-        Outcome::Cancelled) {
+    if (buildDocument(store, options, progress, cancel, plan, deflater) == Outcome::Cancelled) {
         return Outcome::Cancelled;
     }
     writeKmzArchive(archive, kmlName, deflater, plan.photos(), cancel);
