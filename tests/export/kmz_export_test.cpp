@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -14,6 +12,7 @@
 #include <regex>
 
 #include "export_test_fixes.h"
+#include "file_size_limit.h"
 #include "kmz_test_archive.h"
 #include "test_paths.h"
 
@@ -324,27 +323,6 @@ TEST_F(KmzExportTest, AFailedExportKeepsTheOldArchive) {
     EXPECT_EQ(run().outcome, KmzExportResult::Outcome::Failed);
 }
 
-// A limit on the size of the files this process writes, standing in for a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &previous_);
-        const rlimit limit{bytes, previous_.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
-};
-
 TEST_F(KmzExportTest, AWriteThatFailsMidPhotoKeepsTheOldArchive) {
     writeFileBytes(archive_, "old archive");
     auto fixes = test::numberedFixes(3);
@@ -353,7 +331,8 @@ TEST_F(KmzExportTest, AWriteThatFailsMidPhotoKeepsTheOldArchive) {
     store_.assign(fixes);
     KmzExportResult result;
     {
-        const FileSizeLimit limit(1 << 20);
+        // A full disk, as far as this process can tell.
+        const test::FileSizeLimit limit(1 << 20);
         result = run();
     }
     EXPECT_EQ(result.outcome, KmzExportResult::Outcome::Failed);
