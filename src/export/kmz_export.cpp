@@ -21,8 +21,9 @@ namespace {
 
 constexpr std::size_t kMaxFileNameCharacters = 255;
 constexpr std::size_t kPhotoNameMinimum = 4;
-// Chosen by measurement on a 81 MB document (1,000,000 fixes, every tenth exported): see the
-// KMZ benchmark.
+// The fastest level: on an 81 MB document (1,000,000 fixes, every tenth exported) it takes 0.16 s
+// of CPU for 3.6 MB, where level 6 takes 0.40 s for 2.8 MB and level 9 0.97 s for 2.7 MB; the
+// megabyte saved is a tenth of a percent of an archive with its photos (BM_KmlDeflate).
 constexpr int kKmlDeflateLevel = 1;
 
 // SPEED rounded half to even, as a whole number of km/h.
