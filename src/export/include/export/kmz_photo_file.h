@@ -20,7 +20,8 @@ struct PhotoRefused : std::runtime_error {
 // nor into whatever folder the program happens to run in. Throws PhotoRefused.
 std::filesystem::path photoPathOf(std::string_view folder, std::string_view fileName);
 
-// What tells two opens of a photo apart: the same file, unchanged in between.
+// Which file a photo is (device and inode: one file under two paths is one photo) and what
+// tells whether it was written to (size and times).
 struct PhotoIdentity {
     dev_t device = 0;
     ino_t inode = 0;
