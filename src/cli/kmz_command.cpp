@@ -1,4 +1,4 @@
-#include <ostream>
+#include <iostream>
 #include <stdexcept>
 
 #include "cli_command.h"
@@ -12,6 +12,8 @@ namespace corvane::cli {
 namespace {
 
 // Packs FILE's filtered view with its photos like "Convert to KMZ" and prints the archive's path.
+// A photo left out is a warning, not a failure: the archive is written and the exit code is 0,
+// while stderr says which fix lost its photo and why, one line each.
 int runKmz(const Arguments& arguments, std::ostream& out) {
     Arguments args = arguments;
     const std::int32_t interval = takeIntegerOption(args, "--interval", 1);
@@ -36,6 +38,9 @@ int runKmz(const Arguments& arguments, std::ostream& out) {
     const auto report = module.ExportToKMZ(environment.appTitle);
     if (!report.result.written()) {
         throw std::runtime_error(report.result.error);
+    }
+    for (const KmzSkippedPhoto& skipped : report.result.skippedPhotos) {
+        std::cerr << "corvane-cli: photo left out: " << skipped.describe() << '\n';
     }
     out << archive.string() << '\n';
     return 0;

@@ -1,78 +1,111 @@
 #include "export/kmz_archive.h"
 
-#include <zip.h>
+#include <fcntl.h>
+#include <unistd.h>
 
-#include <stdexcept>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <span>
+#include <system_error>
+
+#include "export/kmz_block_relay.h"
+#include "export/kmz_crc32.h"
+#include "export/kmz_zip_writer.h"
 
 namespace corvane {
 
 namespace {
 
-[[noreturn]] void failArchive(const std::filesystem::path& target, const std::string& reason) {
-    throw std::runtime_error("Cannot write \"" + target.string() + "\": " + reason);
+// Large enough that the system calls cost little, small enough that a block is still in the
+// processor's cache when it is summed and when it is written.
+constexpr std::size_t kBlockSize = 1 << 20;
+
+[[noreturn]] void photoFailed(const KmzPhoto& photo, const std::string& reason) {
+    throw KmzPhotoError("The photo \"" + photo.source.string() + "\" " + reason);
 }
 
-// Discards the archive unless it was closed, so libzip's temporary file goes with it.
-struct ArchiveHandle {
-    zip_t* archive = nullptr;
-    ~ArchiveHandle() {
-        if (archive != nullptr) {
-            zip_discard(archive);
+[[noreturn]] void photoChanged(const KmzPhoto& photo) {
+    photoFailed(photo, "changed while the archive was being written");
+}
+
+// Opened with every check of the first time, so that nothing else is packed in its place.
+std::unique_ptr<PhotoFile> openPhoto(const KmzPhoto& photo) {
+    try {
+        return std::make_unique<PhotoFile>(photo.source);
+    } catch (const PhotoRefused& refused) {
+        photoFailed(photo, std::string("can no longer be packed: ") + refused.what());
+    }
+}
+
+std::time_t secondsOf(std::int64_t nanoseconds) {
+    return static_cast<std::time_t>(nanoseconds / 1'000'000'000);
+}
+
+// Reads the photo once, a block at a time, and sums each block while it is in the cache; the
+// relay writes it beside the reading of the next. The CRC-32 is always that of the bytes packed,
+// and only one copy of the photo passes through this process.
+void packPhoto(ZipWriter& zip, BlockRelay& relay, const KmzPhoto& photo) {
+    const std::unique_ptr<PhotoFile> file = openPhoto(photo);
+    const PhotoIdentity& identity = file->identity();
+    const std::uint64_t offset =
+        zip.addEntry({photo.archiveName, ZipEntry::Method::Stored, 0, 0, identity.size,
+                      identity.size, secondsOf(identity.modifiedNanoseconds)});
+    std::uint32_t crc = 0;
+    for (std::uint64_t done = 0; done < identity.size;) {
+        const std::span<char> block = relay.block();
+        const std::size_t wanted = std::min<std::uint64_t>(identity.size - done, block.size());
+        const ssize_t got = ::read(file->descriptor(), block.data(), wanted);
+        if (got < 0 && errno == EINTR) {
+            continue;
         }
+        if (got < 0) {
+            photoFailed(photo, std::string("could not be read: ") + std::strerror(errno));
+        }
+        if (got == 0) {
+            photoChanged(photo);
+        }
+        const auto size = static_cast<std::size_t>(got);
+        crc = updateCrc32(crc, std::as_bytes(block.first(size)));
+        relay.handOver(size, offset + done);
+        done += size;
     }
-};
-
-void addFile(ArchiveHandle& handle, const std::filesystem::path& target, const std::string& name,
-             const std::filesystem::path& source, zip_int32_t method, zip_uint32_t level) {
-    zip_source_t* data = zip_source_file(handle.archive, source.c_str(), 0, 0);
-    if (data == nullptr) {
-        failArchive(target, source.string() + ": " + zip_strerror(handle.archive));
+    // Written to while it was read, it may be torn: better no archive than a damaged photo.
+    if (!file->isUnchanged()) {
+        photoChanged(photo);
     }
-    const zip_int64_t index =
-        zip_file_add(handle.archive, name.c_str(), data, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
-    if (index < 0) {
-        zip_source_free(data);
-        failArchive(target, zip_strerror(handle.archive));
-    }
-    if (zip_set_file_compression(handle.archive, static_cast<zip_uint64_t>(index), method, level) !=
-        0) {
-        failArchive(target, zip_strerror(handle.archive));
-    }
-}
-
-int cancelRequested(zip_t*, void* flag) {
-    return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
+    zip.setLastCrc32(crc);
 }
 
 }  // namespace
 
-void writeKmzArchive(const std::filesystem::path& target, const std::string& kmlName,
-                     const std::filesystem::path& kmlFile, const std::vector<KmzPhoto>& photos,
-                     const std::atomic<bool>& cancel) {
-    int error = 0;
-    // libzip builds the archive in a temporary file beside target and renames it over target
-    // when zip_close succeeds, so a failed or cancelled archive never replaces the old one.
-    ArchiveHandle handle{zip_open(target.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error)};
-    if (handle.archive == nullptr) {
-        zip_error_t reason;
-        zip_error_init_with_code(&reason, error);
-        const std::string text = zip_error_strerror(&reason);
-        zip_error_fini(&reason);
-        failArchive(target, text);
-    }
-    addFile(handle, target, kmlName, kmlFile, ZIP_CM_DEFLATE, 9);
-    for (const KmzPhoto& photo : photos) {
-        addFile(handle, target, photo.archiveName, photo.source, ZIP_CM_STORE, 0);
-    }
-    zip_register_cancel_callback_with_state(handle.archive, cancelRequested, nullptr,
-                                            const_cast<std::atomic<bool>*>(&cancel));
-    if (zip_close(handle.archive) != 0) {
-        if (cancel.load()) {
-            throw KmzCancelled();
+void writeKmzArchive(SafeReplace& file, const std::string& kmlName, const Deflater& kml,
+                     const std::vector<KmzPhoto>& photos, const std::atomic<bool>& cancel) {
+    try {
+        ZipWriter zip(file.descriptor());
+        zip.addEntry({kmlName, ZipEntry::Method::Deflated, kml.level(), kml.crc32(), kml.size(),
+                      kml.deflated().size(), std::time(nullptr)},
+                     kml.deflated());
+        BlockRelay relay(kBlockSize, [&zip, &file](std::string_view bytes, std::uint64_t offset) {
+            zip.write(offset, bytes);
+            // The disk may start on the photo now rather than at the commit, and work while
+            // the next ones are read. Only a hint: the commit's sync is what counts.
+            ::sync_file_range(file.descriptor(), static_cast<off64_t>(offset),
+                              static_cast<off64_t>(bytes.size()), SYNC_FILE_RANGE_WRITE);
+        });
+        for (const KmzPhoto& photo : photos) {
+            if (cancel.load()) {
+                throw KmzCancelled();
+            }
+            packPhoto(zip, relay, photo);
         }
-        failArchive(target, zip_strerror(handle.archive));
+        relay.wait();
+        zip.finish();
+    } catch (const std::system_error& error) {
+        throw FileWriteError(file.target(), error.code().value());
     }
-    handle.archive = nullptr;
 }
 
 }  // namespace corvane

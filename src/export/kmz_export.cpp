@@ -1,16 +1,17 @@
 #include "export/kmz_export.h"
 
 #include <cmath>
-#include <fstream>
 #include <limits>
-#include <memory>
+#include <optional>
+#include <ostream>
 #include <stdexcept>
 
 #include "export/kmz_archive.h"
-#include "export/kmz_photo_names.h"
+#include "export/kmz_deflater.h"
+#include "export/kmz_photo_plan.h"
 #include "export/kmz_writer.h"
-#include "export/private_temp_dir.h"
 #include "export/thinning.h"
+#include "fileio/safe_replace.h"
 #include "tracklog/text_encoding.h"
 #include "tracklog/value_text.h"
 
@@ -20,6 +21,10 @@ namespace {
 
 constexpr std::size_t kMaxFileNameCharacters = 255;
 constexpr std::size_t kPhotoNameMinimum = 4;
+// The fastest level: on an 81 MB document (1,000,000 fixes, every tenth exported) it takes 0.16 s
+// of CPU for 3.6 MB, where level 6 takes 0.40 s for 2.8 MB and level 9 0.97 s for 2.7 MB; the
+// megabyte saved is a tenth of a percent of an archive with its photos (BM_KmlDeflate).
+constexpr int kKmlDeflateLevel = 1;
 
 // SPEED rounded half to even, as a whole number of km/h.
 int roundedSpeed(double speed) {
@@ -34,9 +39,10 @@ int roundedSpeed(double speed) {
 class KmzDocumentBuilder {
 public:
     KmzDocumentBuilder(std::ostream& out, const KmzExportOptions& options)
-        : kmz_(out, options.name), options_(options), photos_({options.name + ".kml"}) {}
+        : kmz_(out, options.name), options_(options) {}
 
-    void add(const TrackPoint& fix, std::string_view fileName, bool stop) {
+    // photoName: the archive name of the fix's photo, or null when it shows none.
+    void add(const TrackPoint& fix, bool stop, const std::string* photoName) {
         kmz_.SeqNo = formatInteger(++exported_);
         kmz_.Stop = stop;
         kmz_.Latitude = signedLatitudeText(fix);
@@ -48,33 +54,16 @@ public:
             kmz_.StartName + " Altitude: " + kmz_.Altitude + " Speed: " + formatInteger(kmz_.Speed);
         const DateTime utc = fix.gpsDateTime.plusSeconds(-3600LL * options_.timeZoneDifferent);
         kmz_.TimeStamp = formatDateTime(utc, "yyyy-MM-ddTHH:mm:ssZ");
-        setPhoto(fix, fileName);
+        kmz_.withPic = photoName != nullptr;
+        kmz_.PicName = kmz_.withPic ? relativeUrl(*photoName) : std::string();
         kmz_.AddPoint();
     }
 
     void save() { kmz_.Save(); }
-    const std::vector<KmzPhoto>& photos() const { return photos_.photos(); }
 
 private:
-    void setPhoto(const TrackPoint& fix, std::string_view fileName) {
-        kmz_.withPic = false;
-        kmz_.PicName = fileName;
-        if (fileName.empty()) {
-            return;
-        }
-        const std::filesystem::path source =
-            std::string(fix.path.view()) + "/" + std::string(fileName);
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(source, error)) {
-            return;
-        }
-        kmz_.PicName = relativeUrl(photos_.add(source));
-        kmz_.withPic = true;
-    }
-
     TKMZ kmz_;
     const KmzExportOptions& options_;
-    KmzPhotoNames photos_;
     std::int64_t exported_ = 0;
 };
 
@@ -83,41 +72,53 @@ bool isExported(std::size_t position, int recordInterval, bool stop, std::string
            utf8Length(fileName) >= kPhotoNameMinimum;
 }
 
-KmzExportResult::Outcome writeKmz(const LogStore& store, const std::filesystem::path& target,
-                                  const KmzExportOptions& options, const KmzProgress& progress,
-                                  const std::atomic<bool>& cancel) {
-    if (store.empty()) {
-        throw std::runtime_error("Nothing to export: the view holds no fixes");
-    }
-    const PrivateTempDir scratch;
-    const std::filesystem::path kmlFile = scratch.path() / "document.kml";
-    std::ofstream kml(kmlFile, std::ios::binary);
-    if (!kml) {
-        throw std::runtime_error("Cannot create \"" + kmlFile.string() + "\"");
-    }
+using Outcome = KmzExportResult::Outcome;
+
+// Builds the document fix by fix, choosing each exported fix's photo as it goes; stops early,
+// answering Cancelled, once cancel is set.
+Outcome buildDocument(const LogStore& store, const KmzExportOptions& options,
+                      const KmzProgress& progress, const std::atomic<bool>& cancel,
+                      KmzPhotoPlan& plan, Deflater& deflater) {
+    std::ostream kml(&deflater);
     KmzDocumentBuilder document(kml, options);
     const std::size_t count = store.recordCount();
     for (std::size_t row = 0; row < count; ++row) {
         if (cancel.load()) {
-            return KmzExportResult::Outcome::Cancelled;
+            return Outcome::Cancelled;
         }
         const TrackPoint& fix = store.viewFix(row);
         const std::string_view fileName = utf8Prefix(fix.fileName.view(), kMaxFileNameCharacters);
         const bool stop = row + 1 == count;
         if (isExported(row + 1, options.recordInterval, stop, fileName)) {
-            document.add(fix, fileName, stop);
+            const auto photo = fileName.empty() ? std::nullopt : plan.add(fix, fileName);
+            document.add(fix, stop, photo ? &plan.photos()[*photo].archiveName : nullptr);
         }
         if (progress) {
             progress(row + 1);
         }
     }
     document.save();
-    kml.close();
-    if (!kml) {
-        throw std::runtime_error("Cannot write \"" + kmlFile.string() + "\"");
+    deflater.finish();
+    return Outcome::Written;
+}
+
+Outcome writeKmz(const LogStore& store, const std::filesystem::path& target,
+                 const KmzExportOptions& options, const KmzProgress& progress,
+                 const std::atomic<bool>& cancel, std::vector<KmzSkippedPhoto>& skipped) {
+    if (store.empty()) {
+        throw std::runtime_error("Nothing to export: the view holds no fixes");
     }
-    writeKmzArchive(target, options.name + ".kml", kmlFile, document.photos(), cancel);
-    return KmzExportResult::Outcome::Written;
+    SafeReplace archive(target);
+    const std::string kmlName = options.name + ".kml";
+    KmzPhotoPlan plan(kmlName);
+    Deflater deflater(kKmlDeflateLevel);
+    if (buildDocument(store, options, progress, cancel, plan, deflater) == Outcome::Cancelled) {
+        return Outcome::Cancelled;
+    }
+    writeKmzArchive(archive, kmlName, deflater, plan.photos(), cancel);
+    archive.commit();
+    skipped = plan.skipped();
+    return Outcome::Written;
 }
 
 }  // namespace
@@ -125,13 +126,20 @@ KmzExportResult::Outcome writeKmz(const LogStore& store, const std::filesystem::
 KmzExportResult exportViewToKmz(const LogStore& store, const std::filesystem::path& target,
                                 const KmzExportOptions& options, const KmzProgress& progress,
                                 const std::atomic<bool>& cancel) {
+    KmzExportResult result;
     try {
-        return {writeKmz(store, target, options, progress, cancel), {}};
+        result.outcome = writeKmz(store, target, options, progress, cancel, result.skippedPhotos);
     } catch (const KmzCancelled&) {
-        return {KmzExportResult::Outcome::Cancelled, {}};
+        result.outcome = Outcome::Cancelled;
+    } catch (const KmzPhotoError& error) {
+        // Named in the form every failed write takes: the user's file first.
+        result.outcome = Outcome::Failed;
+        result.error = "Cannot create file \"" + target.string() + "\". " + error.what();
     } catch (const std::exception& error) {
-        return {KmzExportResult::Outcome::Failed, error.what()};
+        result.outcome = Outcome::Failed;
+        result.error = error.what();
     }
+    return result;
 }
 
 }  // namespace corvane

@@ -10,7 +10,7 @@ KmzPhotoNames::KmzPhotoNames(std::initializer_list<std::string_view> reserved) {
     }
 }
 
-std::string KmzPhotoNames::freeName(const std::filesystem::path& fileName) {
+std::string KmzPhotoNames::take(const std::filesystem::path& fileName) {
     std::string name = fileName.string();
     for (int copy = 2; used_.contains(foldCase(name)); ++copy) {
         name =
@@ -18,15 +18,6 @@ std::string KmzPhotoNames::freeName(const std::filesystem::path& fileName) {
     }
     used_.insert(foldCase(name));
     return name;
-}
-
-const std::string& KmzPhotoNames::add(const std::filesystem::path& source) {
-    const std::filesystem::path key = source.lexically_normal();
-    const auto [entry, isNew] = bySource_.try_emplace(key, photos_.size());
-    if (isNew) {
-        photos_.push_back({source, freeName(source.filename())});
-    }
-    return photos_[entry->second].archiveName;
 }
 
 std::string relativeUrl(std::string_view name) {

@@ -4,57 +4,28 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <optional>
 #include <regex>
-#include <sstream>
 
 #include "export_test_fixes.h"
+#include "file_size_limit.h"
+#include "kmz_test_archive.h"
 #include "test_paths.h"
 
 namespace corvane {
 namespace {
 
+using test::jpegBytes;
+using test::readArchive;
 using test::readFileBytes;
 using test::runCommand;
 using test::shellQuoted;
 using test::TempDir;
 using test::writeFileBytes;
-
-struct Entry {
-    std::string name;
-    int method;     // 0 stored, 8 deflated
-    int levelBits;  // general purpose bits 1 and 2; 2 means maximum compression
-    std::string data;
-};
-
-// The archive as Python's zipfile sees it, in the order of the central directory.
-std::vector<Entry> readArchive(const std::filesystem::path& archive) {
-    const auto result = runCommand(
-        "python3 -c 'import sys,zipfile\n"
-        "z=zipfile.ZipFile(sys.argv[1])\n"
-        "for i in z.infolist(): print(i.filename.encode().hex(), i.compress_type, "
-        "(i.flag_bits>>1)&3, z.read(i).hex())' " +
-        shellQuoted(archive.string()));
-    EXPECT_EQ(result.exitCode, 0) << result.output;
-    std::vector<Entry> entries;
-    std::stringstream lines(result.output);
-    const auto unhex = [](const std::string& hex) {
-        std::string bytes;
-        for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-            bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-        }
-        return bytes;
-    };
-    for (std::string name, data; lines >> name;) {
-        Entry entry;
-        lines >> entry.method >> entry.levelBits >> data;
-        entry.name = unhex(name);
-        entry.data = unhex(data);
-        entries.push_back(entry);
-    }
-    return entries;
-}
 
 std::string percentDecoded(std::string_view url) {
     std::string text;
@@ -83,7 +54,7 @@ std::vector<std::string> matches(const std::string& text, const std::string& pat
 class KmzExportTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Scratch files must go to the private folder under TMPDIR and nowhere else.
+        // The export makes no scratch files: TMPDIR stays empty.
         std::filesystem::create_directory(dir_ / "tmp");
         std::filesystem::create_directory(dir_ / "out");
         if (const char* tmp = std::getenv("TMPDIR")) {
@@ -100,11 +71,20 @@ protected:
         }
     }
 
+    // A JPEG photo told apart by its payload; returns its folder.
     std::filesystem::path photo(const std::string& folder, const std::string& name,
-                                const std::string& bytes) {
+                                const std::string& payload) {
         std::filesystem::create_directories(dir_ / folder);
-        writeFileBytes(dir_ / folder / name, bytes);
+        writeFileBytes(dir_ / folder / name, jpegBytes(payload));
         return dir_ / folder;
+    }
+
+    // count numbered fixes, the one at index showing a photo called name.
+    void assignWithPhoto(int count, std::size_t index, const std::string& name) {
+        auto fixes = test::numberedFixes(count);
+        fixes[index].path = photo("p", name, name).string();
+        fixes[index].fileName = name;
+        store_.assign(fixes);
     }
 
     KmzExportResult run(int interval = 1, int timeZone = 0) {
@@ -206,6 +186,10 @@ TEST_F(KmzExportTest, StoresPhotosUnderDistinctNamesAfterTheDeflatedDocument) {
     fixes[3].gpsDateTime = fixes[2].gpsDateTime.plusSeconds(1);
     fixes[4].path = photo("c", "img_0001.jpg", "third photo").string();
     fixes[4].fileName = "img_0001.jpg";
+    // The first photo once more, through a linked folder: still the same file.
+    std::filesystem::create_directory_symlink(dir_ / "a", dir_ / "alias");
+    fixes[5].path = (dir_ / "alias").string();
+    fixes[5].fileName = "IMG_0001.JPG";
     store_.assign(fixes);
     ASSERT_TRUE(run(10).written());
 
@@ -213,7 +197,7 @@ TEST_F(KmzExportTest, StoresPhotosUnderDistinctNamesAfterTheDeflatedDocument) {
     ASSERT_EQ(entries.size(), 4u);
     EXPECT_EQ(entries[0].name, "Corvane.kml");
     EXPECT_EQ(entries[0].method, 8);
-    EXPECT_EQ(entries[0].levelBits, 1) << "deflated at the highest level";
+    EXPECT_EQ(entries[0].levelBits, 3) << "deflated at the fastest level";
     const struct {
         std::string name, data;
     } photos[] = {{"IMG_0001.JPG", "first photo"},
@@ -222,11 +206,11 @@ TEST_F(KmzExportTest, StoresPhotosUnderDistinctNamesAfterTheDeflatedDocument) {
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(entries[i + 1].name, photos[i].name);
         EXPECT_EQ(entries[i + 1].method, 0) << "stored";
-        EXPECT_EQ(entries[i + 1].data, photos[i].data);
+        EXPECT_EQ(entries[i + 1].data, jpegBytes(photos[i].data));
     }
     EXPECT_EQ(matches(entries[0].data, "<img src='([^']*)'"),
               (std::vector<std::string>{"IMG_0001.JPG", "IMG_0001_2.JPG", "IMG_0001.JPG",
-                                        "img_0001_3.jpg"}));
+                                        "img_0001_3.jpg", "IMG_0001.JPG"}));
 }
 
 TEST_F(KmzExportTest, LinksAwkwardNamesSoTheyResolveAndStayWellFormed) {
@@ -245,7 +229,7 @@ TEST_F(KmzExportTest, LinksAwkwardNamesSoTheyResolveAndStayWellFormed) {
     ASSERT_EQ(links.size(), names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
         EXPECT_EQ(percentDecoded(links[i]), entries[i + 1].name);
-        EXPECT_EQ(entries[i + 1].data, "photo " + std::to_string(i));
+        EXPECT_EQ(entries[i + 1].data, jpegBytes("photo " + std::to_string(i)));
     }
     EXPECT_EQ(entries[3].name, "Corvane_2.kml") << "the document keeps its own name";
 
@@ -295,24 +279,40 @@ TEST_F(KmzExportTest, LeavesTheUsersFolderAlone) {
 
 TEST_F(KmzExportTest, AFailedExportKeepsTheOldArchive) {
     writeFileBytes(archive_, "old archive");
-    auto fixes = test::numberedFixes(3);
-    fixes[1].path = photo("p", "gone.jpg", "soon gone").string();
-    fixes[1].fileName = "gone.jpg";
-    store_.assign(fixes);
-    const auto result = exportViewToKmz(
-        store_, archive_, {},
-        [&](std::size_t visited) {
-            if (visited == 3) {
-                std::filesystem::remove(dir_ / "p" / "gone.jpg");
-            }
-        },
-        cancel_);
-    EXPECT_EQ(result.outcome, KmzExportResult::Outcome::Failed);
-    EXPECT_NE(result.error.find(archive_.string()), std::string::npos) << result.error;
-    EXPECT_EQ(readFileBytes(archive_), "old archive");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_ / "out"),
-                            std::filesystem::directory_iterator()),
-              1);
+    assignWithPhoto(3, 1, "gone.jpg");
+    const std::filesystem::path gone = dir_ / "p" / "gone.jpg";
+    // The photo, chosen while the document is built, then taken away or swapped for a link to
+    // a file that must not be packed: the archive is not written at all.
+    const struct {
+        std::function<void()> change;
+        std::string reason;
+    } changes[] = {
+        {[&] { std::filesystem::remove(gone); }, std::strerror(ENOENT)},
+        {[&] {
+             std::filesystem::remove(gone);
+             std::filesystem::create_symlink("/etc/passwd", gone);
+         },
+         "it is a symbolic link"},
+    };
+    for (const auto& change : changes) {
+        photo("p", "gone.jpg", "gone.jpg");
+        const auto result = exportViewToKmz(
+            store_, archive_, {},
+            [&](std::size_t visited) {
+                if (visited == 3) {
+                    change.change();
+                }
+            },
+            cancel_);
+        EXPECT_EQ(result.outcome, KmzExportResult::Outcome::Failed);
+        EXPECT_EQ(result.error, "Cannot create file \"" + archive_.string() + "\". The photo \"" +
+                                    gone.string() + "\" can no longer be packed: " + change.reason);
+        EXPECT_EQ(readFileBytes(archive_), "old archive");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_ / "out"),
+                                std::filesystem::directory_iterator()),
+                  1);
+        std::filesystem::remove(gone);
+    }
 
     archive_ = dir_ / "missing" / "trip.kmz";
     const auto missing = run();
@@ -321,6 +321,27 @@ TEST_F(KmzExportTest, AFailedExportKeepsTheOldArchive) {
 
     store_.assign({});
     EXPECT_EQ(run().outcome, KmzExportResult::Outcome::Failed);
+}
+
+TEST_F(KmzExportTest, AWriteThatFailsMidPhotoKeepsTheOldArchive) {
+    writeFileBytes(archive_, "old archive");
+    auto fixes = test::numberedFixes(3);
+    fixes[1].path = photo("p", "big.jpg", std::string(4 << 20, 'x')).string();
+    fixes[1].fileName = "big.jpg";
+    store_.assign(fixes);
+    KmzExportResult result;
+    {
+        // A full disk, as far as this process can tell.
+        const test::FileSizeLimit limit(1 << 20);
+        result = run();
+    }
+    EXPECT_EQ(result.outcome, KmzExportResult::Outcome::Failed);
+    EXPECT_EQ(result.error,
+              "Cannot create file \"" + archive_.string() + "\". " + std::strerror(EFBIG));
+    EXPECT_EQ(readFileBytes(archive_), "old archive");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_ / "out"),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 TEST_F(KmzExportTest, StopsBetweenRecordsWhenCancelled) {
@@ -334,6 +355,23 @@ TEST_F(KmzExportTest, StopsBetweenRecordsWhenCancelled) {
     cancel_ = false;
     ASSERT_TRUE(run().written());
     EXPECT_EQ(visited_, (std::vector<std::size_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+}
+
+TEST_F(KmzExportTest, ACancelledExportKeepsTheOldArchiveAndLeavesNothingElse) {
+    writeFileBytes(archive_, "old archive");
+    assignWithPhoto(10, 4, "a.jpg");
+    // While the document is built, and once it is built but before the archive is written.
+    for (const std::size_t cancelAt : {3u, 10u}) {
+        cancel_ = false;
+        const auto result = exportViewToKmz(
+            store_, archive_, {}, [&](std::size_t visited) { cancel_ = visited == cancelAt; },
+            cancel_);
+        EXPECT_EQ(result.outcome, KmzExportResult::Outcome::Cancelled) << cancelAt;
+        EXPECT_EQ(readFileBytes(archive_), "old archive");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_ / "out"),
+                                std::filesystem::directory_iterator()),
+                  1);
+    }
 }
 
 }  // namespace

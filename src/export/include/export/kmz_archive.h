@@ -1,11 +1,14 @@
 #pragma once
 
 #include <atomic>
-#include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "export/kmz_photo_names.h"
+#include "export/kmz_deflater.h"
+#include "export/kmz_photo_file.h"
+#include "export/kmz_photo_plan.h"
+#include "fileio/safe_replace.h"
 
 namespace corvane {
 
@@ -14,12 +17,18 @@ struct KmzCancelled : std::exception {
     const char* what() const noexcept override { return "The KMZ export was cancelled"; }
 };
 
-// Writes the ZIP archive of a KMZ: the KML document first under kmlName, deflated at level 9,
-// then the photos in their order, stored uncompressed (JPEG data does not shrink), each under its
-// bare archive name at the root. The archive replaces target only once complete; on an error or a
-// cancel the target keeps what it held.
-void writeKmzArchive(const std::filesystem::path& target, const std::string& kmlName,
-                     const std::filesystem::path& kmlFile, const std::vector<KmzPhoto>& photos,
-                     const std::atomic<bool>& cancel);
+// A photo that could not be read while the archive was made, or that changed after it was
+// chosen; what() names it.
+struct KmzPhotoError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Writes the ZIP archive of a KMZ into file: the deflated KML document first under kmlName, then
+// the photos in their order, stored (JPEG data does not shrink), each under its archive name at
+// the root. Each photo is opened again with every check that chose it. The caller commits file.
+// Throws FileWriteError naming the archive, KmzPhotoError, or KmzCancelled when cancel is set
+// before the last photo.
+void writeKmzArchive(SafeReplace& file, const std::string& kmlName, const Deflater& kml,
+                     const std::vector<KmzPhoto>& photos, const std::atomic<bool>& cancel);
 
 }  // namespace corvane

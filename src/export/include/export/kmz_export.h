@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "export/kmz_photo_plan.h"
 #include "tracklog/log_store.h"
 
 namespace corvane {
@@ -25,6 +27,8 @@ struct KmzExportResult {
     Outcome outcome = Outcome::Failed;
     // Why the export failed; empty otherwise.
     std::string error;
+    // The exported fixes whose photos were left out of a written archive, in view order.
+    std::vector<KmzSkippedPhoto> skippedPhotos;
 
     bool written() const { return outcome == Outcome::Written; }
 };
@@ -33,9 +37,11 @@ struct KmzExportResult {
 using KmzProgress = std::function<void(std::size_t recordsVisited)>;
 
 // "Convert to KMZ": writes the view of store with the photos of its exported fixes to the archive
-// at target. Scratch files live in a private temporary folder; the archive replaces target only
-// when complete, so a failed or cancelled export leaves target as it was. The cancel flag is read
-// between records and while the archive is written. The store's cursor is not moved.
+// at target. Only regular JPEG files at the place a fix names are packed (see KmzPhotoPlan); a
+// fix whose photo is left out keeps its placemark, without the photo, and is reported. The
+// archive is written through SafeReplace, with no scratch file anywhere: a failed, cancelled or
+// killed export leaves target as it was and nothing beside it. The cancel flag is read between
+// records and between photos. The store's cursor is not moved.
 KmzExportResult exportViewToKmz(const LogStore& store, const std::filesystem::path& target,
                                 const KmzExportOptions& options, const KmzProgress& progress,
                                 const std::atomic<bool>& cancel);
