@@ -32,9 +32,9 @@ constexpr std::size_t kBlockSize = 1 << 20;
 }
 
 // Opened with every check of the first time, so that nothing else is packed in its place.
-std::unique_ptr<PhotoFile> openPhoto(const KmzPhoto& photo) {
+std::unique_ptr<KmzPhotoFile> openPhoto(const KmzPhoto& photo) {
     try {
-        return std::make_unique<PhotoFile>(photo.source);
+        return std::make_unique<KmzPhotoFile>(photo.source);
     } catch (const PhotoRefused& refused) {
         photoFailed(photo, std::string("can no longer be packed: ") + refused.what());
     }
@@ -48,7 +48,7 @@ std::time_t secondsOf(std::int64_t nanoseconds) {
 // relay writes it beside the reading of the next. The CRC-32 is always that of the bytes packed,
 // and only one copy of the photo passes through this process.
 void packPhoto(ZipWriter& zip, BlockRelay& relay, const KmzPhoto& photo) {
-    const std::unique_ptr<PhotoFile> file = openPhoto(photo);
+    const std::unique_ptr<KmzPhotoFile> file = openPhoto(photo);
     const PhotoIdentity& identity = file->identity();
     const std::uint64_t offset =
         zip.addEntry({photo.archiveName, ZipEntry::Method::Stored, 0, 0, identity.size,

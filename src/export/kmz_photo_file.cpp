@@ -63,7 +63,7 @@ std::filesystem::path photoPathOf(std::string_view folder, std::string_view file
     return std::filesystem::path(folder) / std::filesystem::path(fileName);
 }
 
-PhotoFile::PhotoFile(const std::filesystem::path& path) {
+KmzPhotoFile::KmzPhotoFile(const std::filesystem::path& path) {
     struct stat named {};
     if (::lstat(path.c_str(), &named) != 0) {
         refuseForError(errno);
@@ -91,12 +91,12 @@ PhotoFile::PhotoFile(const std::filesystem::path& path) {
     }
 }
 
-bool PhotoFile::isUnchanged() const {
+bool KmzPhotoFile::isUnchanged() const {
     struct stat now {};
     return ::fstat(fd_, &now) == 0 && identityOf(now) == identity_;
 }
 
-PhotoFile::~PhotoFile() {
+KmzPhotoFile::~KmzPhotoFile() {
     ::close(fd_);
 }
 

@@ -33,7 +33,7 @@ KmzPhotoPlan::KmzPhotoPlan(std::string_view documentName) : names_({documentName
 
 std::variant<std::size_t, std::string> KmzPhotoPlan::verdictOn(const std::filesystem::path& file) {
     try {
-        const PhotoFile photo(file);
+        const KmzPhotoFile photo(file);
         const PhotoIdentity& identity = photo.identity();
         const auto [known, isNew] =
             byFile_.try_emplace({identity.device, identity.inode}, photos_.size());

@@ -37,13 +37,13 @@ struct PhotoIdentity {
 // the archive is then shared; the folders on the way are followed, since a photo folder that is
 // a link is common. Pipes and devices are refused before they are opened, so a log naming one
 // cannot block the export or stir a device.
-class PhotoFile {
+class KmzPhotoFile {
 public:
     // Throws PhotoRefused.
-    explicit PhotoFile(const std::filesystem::path& path);
-    ~PhotoFile();
-    PhotoFile(const PhotoFile&) = delete;
-    PhotoFile& operator=(const PhotoFile&) = delete;
+    explicit KmzPhotoFile(const std::filesystem::path& path);
+    ~KmzPhotoFile();
+    KmzPhotoFile(const KmzPhotoFile&) = delete;
+    KmzPhotoFile& operator=(const KmzPhotoFile&) = delete;
 
     int descriptor() const { return fd_; }
     // As the file was when opened.

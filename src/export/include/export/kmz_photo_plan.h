@@ -37,7 +37,7 @@ struct KmzSkippedPhoto {
 
 // Decides, fix by fix, which photos an archive packs: each photo file once, however many fixes
 // and paths name it, under a name of its own. A photo that cannot be packed safely (see
-// photoPathOf and PhotoFile) is left out and the fix is recorded with the reason.
+// photoPathOf and KmzPhotoFile) is left out and the fix is recorded with the reason.
 class KmzPhotoPlan {
 public:
     // documentName: the KML document's name in the archive, which no photo may take.
