@@ -129,8 +129,7 @@ TEST(LogFileReaderTest, LineLengthLimitCountsCharacters) {
         parseLogText(at2046 + "\r\n" + at2046 + "r\r\n");
         FAIL() << "a 2047-character line must fail the read";
     } catch (const LogReadError& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "CSV string is too long: " + at2046.substr(0, 40) + "...");
+        EXPECT_EQ(error.reason(), "CSV string is too long: " + at2046.substr(0, 40) + "...");
         EXPECT_EQ(error.line(), 2u);
     }
 }
