@@ -83,6 +83,7 @@ public:
                     return false;
                 }
                 if (joining == Joining::FirstLineAlone) {
+                    // Its columns again: the lines read on may have moved it or its text.
                     readFirstLine(source_.dropExtension(), endsInQuotes);
                 }
             }
