@@ -12,6 +12,7 @@
 #include <functional>
 #include <future>
 #include <iterator>
+#include <optional>
 #include <type_traits>
 
 #include "log_columns.h"
@@ -54,6 +55,13 @@ std::size_t characterCount(std::string_view bytes, Encoding encoding) {
 // What reading a record's first line over the lines after it came to.
 enum class Joining { Joined, FirstLineAlone, NotUtf8 };
 
+// Where a record starts in the text, and how many fixes and lines came before it in its part.
+struct RecordStart {
+    std::uint64_t offset;
+    std::size_t fixes;
+    std::size_t lines;
+};
+
 // Turns the records of a line source into fixes, counting the lines they take.
 class RecordReader {
 public:
@@ -61,6 +69,8 @@ public:
         : source_(source), encoding_(encoding), file_(file) {}
 
     std::size_t lines() const { return lines_; }
+    // Where the first records (and empty or comment lines) started.
+    const std::vector<RecordStart>& starts() const { return starts_; }
 
     // Reads every record into fixes. Returns false, having read nothing useful, when the
     // encoding is UTF-8 and a record turns out not to be: the caller then reads again as
@@ -68,7 +78,7 @@ public:
     template <typename Fixes>
     bool readAll(Fixes& fixes) {
         std::string_view line;
-        while (source_.next(line)) {
+        while (nextLine(line, fixes.size())) {
             ++lines_;
             if (line.empty() || line.starts_with(">>")) {
                 continue;
@@ -93,6 +103,18 @@ public:
     }
 
 private:
+    // A second half may begin inside a record of the first that holds quoted line ends: it then
+    // reads a few lines of that record as records of its own before it is in step, at most one
+    // per line of a record of 2046 characters, and few but for texts of nothing but line ends.
+    static constexpr std::size_t kRememberedStarts = 64;
+
+    bool nextLine(std::string_view& line, std::size_t fixesBefore) {
+        if (starts_.size() < kRememberedStarts) {
+            starts_.push_back({source_.nextRecordOffset(), fixesBefore, lines_});
+        }
+        return source_.next(line);
+    }
+
     // The record's bytes as UTF-8 text in text: false when the encoding is UTF-8 and they are not.
     bool decode(std::string_view bytes, std::string_view& text) {
         text = bytes;
@@ -172,6 +194,7 @@ private:
     Encoding encoding_;
     const std::filesystem::path& file_;
     std::size_t lines_ = 0;
+    std::vector<RecordStart> starts_;
     std::string transcoded_;
     std::string_view columns_[kFieldCount];
     int count_ = 0;
@@ -215,10 +238,18 @@ public:
         }
         pieces_.back().push_back(std::move(fix));
     }
-    void moveBehind(std::vector<TrackPoint>& fixes) {
+    std::size_t size() const {
+        return pieces_.empty() ? 0 : (pieces_.size() - 1) * kPieceFixes + pieces_.back().size();
+    }
+    // Moves all but the first skipped fixes.
+    void moveBehind(std::vector<TrackPoint>& fixes, std::size_t skipped) {
         for (std::vector<TrackPoint>& piece : pieces_) {
-            fixes.insert(fixes.end(), std::make_move_iterator(piece.begin()),
-                         std::make_move_iterator(piece.end()));
+            const std::size_t skippedHere = std::min(skipped, piece.size());
+            skipped -= skippedHere;
+            fixes.insert(
+                fixes.end(),
+                std::make_move_iterator(piece.begin() + static_cast<std::ptrdiff_t>(skippedHere)),
+                std::make_move_iterator(piece.end()));
             std::vector<TrackPoint>().swap(piece);
         }
         pieces_.clear();
@@ -230,13 +261,14 @@ private:
 };
 
 // What reading the records that start in a part of the text gave, in the order a reading of the
-// whole text would meet it: the part's lines, where the record after them starts, and whether it
-// stopped at a line that is not UTF-8, at a NUL, or at an error (kept to be raised once the parts
-// before it turned out to be sound).
+// whole text would meet it: the part's lines, where its first records and the record after its
+// last start, and whether it stopped at a line that is not UTF-8, at a NUL, or at an error (kept
+// to be raised once the parts before it turned out to be sound).
 template <typename Fixes>
 struct PartRead {
     Fixes fixes;
     std::size_t lines = 0;
+    std::vector<RecordStart> starts;
     std::uint64_t end = 0;
     bool notUtf8 = false;
     bool endedByNul = false;
@@ -261,6 +293,7 @@ PartRead<Fixes> readPart(const ReadAt& readAt, std::uint64_t begin, std::uint64_
         part.error = std::current_exception();
     }
     part.lines = reader.lines();
+    part.starts = reader.starts();
     part.end = source.nextRecordOffset();
     part.endedByNul = source.endedByNul();
     return part;
@@ -293,6 +326,13 @@ std::uint64_t secondHalfStart(const ReadAt& readAt, std::uint64_t size) {
         at += count;
     }
     return 0;
+}
+
+std::optional<RecordStart> startAt(const std::vector<RecordStart>& starts, std::uint64_t offset) {
+    const auto found =
+        std::find_if(starts.begin(), starts.end(),
+                     [offset](const RecordStart& start) { return start.offset == offset; });
+    return found == starts.end() ? std::nullopt : std::optional<RecordStart>(*found);
 }
 
 // The second half's error, told at its line in the whole text.
@@ -337,18 +377,22 @@ std::vector<TrackPoint> readText(const ReadAt& readAt, std::uint64_t begin, std:
         if (first.endedByNul) {
             return std::move(first.fixes);
         }
-        if (first.end != middle) {
-            // The first half's last record ran on over quoted line ends past the middle, so the
-            // second half began inside it: read again from where that record ends.
+        // Where the halves are in step: at the record after the first half's last one, which
+        // runs on past the middle when a quoted text holds the line end there. The second half
+        // read that record's later lines as records of its own; when it never started one where
+        // the first half's ends, it is read again from there.
+        std::optional<RecordStart> inStep = startAt(second.starts, first.end);
+        if (!inStep) {
             second = readPart<FixPieces>(readAt, first.end, size, size, encoding, file);
+            inStep = RecordStart{first.end, 0, 0};
         }
         if (second.error) {
-            raiseAfter(second.error, first.lines);
+            raiseAfter(second.error, first.lines - inStep->lines);
         }
         if (second.notUtf8) {
             continue;
         }
-        second.fixes.moveBehind(first.fixes);
+        second.fixes.moveBehind(first.fixes, inStep->fixes);
         return std::move(first.fixes);
     }
     return {};  // Windows-1252 accepts every byte, so the loop always returns.

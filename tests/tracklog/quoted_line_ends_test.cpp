@@ -157,38 +157,61 @@ TEST(QuotedLineEndsTest, ReadsTheExportedFixture) {
 
 // A text of a megabyte or more is read in two halves, the second starting after a line end near
 // the middle. When that line end lies inside a quoted text, the record around it must still read
-// as one, and every record after it as before.
-TEST(QuotedLineEndsTest, AQuotedLineEndAtTheMiddleOfALargeTextReadsAsOneRecord) {
-    for (const char* innerEnd : {"\n", "\r\n"}) {
-        const auto fixNumbered = [innerEnd](int i, std::size_t padding) {
+// as one, and every record after it as before, with the lines of errors counted as in one pass.
+class QuotedLineEndAtTheMiddleTest : public ::testing::TestWithParam<std::string> {
+protected:
+    // 30,000 fixes whose FILENAME holds the parameter twice; the first is padded until the first
+    // LF from the middle on is one inside quotes (no quoted line end is followed by the digit 2
+    // that every record starts with).
+    QuotedLineEndAtTheMiddleTest() {
+        const auto fixNumbered = [this](int i, std::size_t padding) {
             TrackPoint fix = parseLogLine(kLine);
             fix.journeyIndex = i;
-            fix.setText(Field::FileName, "photo" + std::string(innerEnd) + "#" +
-                                             std::string(padding, 'p') + std::to_string(i) +
-                                             innerEnd + ".jpg");
+            fix.setText(Field::FileName, GetParam() + "#" + std::string(padding, 'p') +
+                                             std::to_string(i) + GetParam() + ".jpg");
             return fix;
         };
-        std::vector<TrackPoint> fixes(1);
+        fixes_.resize(1);
         std::string rest;
         for (int i = 2; i <= 30000; ++i) {
-            fixes.push_back(fixNumbered(i, 0));
-            rest += navLine(fixes.back()) + "\r\n";
+            fixes_.push_back(fixNumbered(i, 0));
+            rest += navLine(fixes_.back()) + "\r\n";
         }
-        // Pads the first record until the first LF from the middle on is one inside quotes: every
-        // record starts with the digit 2, no quoted line end is followed by one.
-        std::string text;
         for (std::size_t padding = 0;
-             text.empty() || text[text.find('\n', text.size() / 2) + 1] == '2'; ++padding) {
-            fixes[0] = fixNumbered(1, padding);
-            text = navLine(fixes[0]) + "\r\n" + rest;
+             text_.empty() || text_[text_.find('\n', text_.size() / 2) + 1] == '2'; ++padding) {
+            fixes_[0] = fixNumbered(1, padding);
+            text_ = navLine(fixes_[0]) + "\r\n" + rest;
         }
-        const TempDir dir;
-        writeFileBytes(dir / "big.nav", text);
-        expectSameFixes(parseLogText(text), fixes, std::string("in memory, ") + innerEnd);
-        expectSameFixes(readLogFile(dir / "big.nav"), fixes,
-                        std::string("from a file, ") + innerEnd);
+    }
+
+    std::vector<TrackPoint> fixes_;
+    std::string text_;
+};
+
+TEST_P(QuotedLineEndAtTheMiddleTest, ReadsEveryFixOnce) {
+    const TempDir dir;
+    writeFileBytes(dir / "big.nav", text_);
+    expectSameFixes(parseLogText(text_), fixes_, "in memory");
+    expectSameFixes(readLogFile(dir / "big.nav"), fixes_, "from a file");
+}
+
+TEST_P(QuotedLineEndAtTheMiddleTest, AnErrorAfterTheMiddleNamesItsLine) {
+    std::size_t lineEnds = 0;
+    for (std::size_t i = 0; i < text_.size(); ++i) {
+        lineEnds += text_[i] == '\n' || (text_[i] == '\r' && text_[i + 1] != '\n') ? 1 : 0;
+    }
+    try {
+        parseLogText(text_ + std::string(2047, 'x') + "\r\n");
+        FAIL() << "a 2047-character line must fail the read";
+    } catch (const LogReadError& error) {
+        EXPECT_EQ(error.line(), lineEnds + 1);
     }
 }
+
+// One line end, a CR LF, and more line ends than the second half looks through to fall into step.
+INSTANTIATE_TEST_SUITE_P(InnerLineEnds, QuotedLineEndAtTheMiddleTest,
+                         ::testing::Values("\n", "\r\n", std::string(100, '\n')),
+                         [](const auto& info) { return std::to_string(info.index); });
 
 }  // namespace
 }  // namespace corvane
