@@ -18,7 +18,9 @@ LineSource::LineSource(const ReadAt& readAt, std::uint64_t begin, std::uint64_t 
     : readAt_(readAt),
       recordsEnd_(recordsEnd),
       textEnd_(textEnd),
-      buffer_(kBlockSize),
+      // A small text needs no more than its size: a fuzzer or a test reads millions of them.
+      buffer_(static_cast<std::size_t>(
+          std::clamp<std::uint64_t>(textEnd - std::min(begin, textEnd), 16, kBlockSize))),
       bufferOffset_(begin) {}
 
 bool LineSource::next(std::string_view& line) {
