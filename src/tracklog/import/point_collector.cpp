@@ -1,0 +1,123 @@
+#include "point_collector.h"
+
+#include <limits>
+
+#include "import_error.h"
+#include "tracklog/geo_distance.h"
+
+namespace corvane::import {
+
+namespace {
+
+constexpr double kSecondsPerHour = 3600;
+
+bool isOnTheGlobe(double latitude, double longitude) {
+    return std::fabs(latitude) <= 90 && std::fabs(longitude) <= 180;
+}
+
+}  // namespace
+
+void PointCollector::add(const FoundPoint& point, std::int32_t journey) {
+    if (!isOnTheGlobe(point.latitude, point.longitude)) {
+        throw ContentError("the position " + std::to_string(point.latitude) + ", " +
+                           std::to_string(point.longitude) + " lies outside the globe");
+    }
+    if (size_ % kChunkRecords == 0) {
+        chunks_.push_back(std::make_unique_for_overwrite<Record[]>(kChunkRecords));
+    }
+    Record& record = at(size_++);
+    record = {point.time.seconds(), point.latitude, point.longitude,
+              point.speedKmh,       kNoAltitude,    journey};
+    // Whole metres, as the logger's own fixes hold them; an altitude no fix can hold is none.
+    constexpr double kLimit = std::numeric_limits<std::int32_t>::max();
+    if (std::fabs(point.altitudeMetres) < kLimit) {
+        record.altitude = static_cast<std::int32_t>(std::lround(point.altitudeMetres));
+    }
+    if (!(point.speedKmh >= 0)) {
+        record.speedKmh = std::nan("");
+    }
+}
+
+void PointCollector::addTrackPoint(const FoundPoint& point) {
+    if (segmentPending_) {
+        ++journeys_;
+        segmentPending_ = false;
+    }
+    add(point, journeys_);
+}
+
+void PointCollector::addLandmark(const FoundPoint& point) {
+    add(point, 0);
+}
+
+void PointCollector::setTime(std::size_t index, DateTime time) {
+    at(index).utcSeconds = time.seconds();
+}
+
+// Speed from the distance and the time to the track point before, in the same journey, where
+// both have times that differ.
+void PointCollector::fillMissingSpeeds() {
+    const Record* previous = nullptr;
+    for (std::size_t index = 0; index < size_; ++index) {
+        Record& record = at(index);
+        if (record.journey == 0) {
+            continue;
+        }
+        if (std::isnan(record.speedKmh) && previous != nullptr &&
+            previous->journey == record.journey && previous->utcSeconds != 0 &&
+            record.utcSeconds > previous->utcSeconds) {
+            const long double kilometres =
+                GeoDistance(kUnitKilometres, previous->latitude, previous->longitude,
+                            record.latitude, record.longitude);
+            const double hours =
+                static_cast<double>(record.utcSeconds - previous->utcSeconds) / kSecondsPerHour;
+            record.speedKmh = static_cast<double>(kilometres) / hours;
+        }
+        previous = &record;
+    }
+}
+
+void PointCollector::finish(int hourOffset, ImportedLog& log) {
+    fillMissingSpeeds();
+    const LetterText north("N"), south("S"), east("E"), west("W");
+    const std::int64_t offsetSeconds = std::int64_t{hourOffset} * 3600;
+    std::vector<TrackPoint> fixes;
+    fixes.reserve(size_);
+    for (std::size_t index = 0; index < size_; ++index) {
+        const Record& record = at(index);
+        TrackPoint& fix = fixes.emplace_back();
+        if (record.utcSeconds != 0) {
+            fix.gpsDateTime = DateTime::fromSeconds(record.utcSeconds + offsetSeconds);
+        } else {
+            ++log.fixesWithoutTime;
+        }
+        fix.latitude = std::fabs(record.latitude);
+        fix.ns = record.latitude < 0 ? south : north;
+        fix.longitude = std::fabs(record.longitude);
+        fix.ew = record.longitude < 0 ? west : east;
+        if (record.altitude != kNoAltitude) {
+            fix.altitude = record.altitude;
+        } else {
+            fix.setNull(Field::Altitude, true);
+        }
+        if (std::isnan(record.speedKmh)) {
+            fix.setNull(Field::Speed, true);
+        } else {
+            fix.speed = record.speedKmh;
+        }
+        if (record.journey == 0) {
+            fix.mode = -1;
+            ++log.landmarks;
+        } else {
+            fix.mode = 1;
+            fix.journeyIndex = record.journey;
+            ++log.trackPoints;
+        }
+    }
+    log.journeys = static_cast<std::size_t>(journeys_);
+    log.fixes = std::move(fixes);
+    chunks_.clear();
+    size_ = 0;
+}
+
+}  // namespace corvane::import
