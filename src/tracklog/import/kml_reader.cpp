@@ -74,7 +74,12 @@ FoundPoint pointOf(std::string_view tuple, bool blankSeparated) {
     std::string_view rest = blankSeparated ? trimmed(tuple) : tuple;
     for (;;) {
         const std::size_t end = blankSeparated ? rest.find_first_of(kBlanks) : rest.find(',');
-        const auto value = parseDecimal(rest.substr(0, end));
+        const std::string_view part = rest.substr(0, end);
+        // "lon,lat," is a position without an altitude, as our own export writes one.
+        if (count == 2 && end == std::string_view::npos && trimmed(part).empty()) {
+            break;
+        }
+        const auto value = parseDecimal(part);
         if (!value || count == 3) {
             fail();
         }
@@ -261,8 +266,9 @@ void KmlHandler::endValue(Element element) {
 void KmlHandler::endTrack() {
     const std::size_t positions = points_.size() - trackFirst_;
     if (positions != trackTimes_.size()) {
-        throw ContentError("a gx:Track with " + std::to_string(trackTimes_.size()) + " times and " +
-                           std::to_string(positions) + " positions: each position needs its time");
+        throw ContentError("a gx:Track with " + std::to_string(trackTimes_.size()) + " when and " +
+                           std::to_string(positions) +
+                           " gx:coord elements: each position needs its time");
     }
     for (std::size_t i = 0; i < positions; ++i) {
         points_.setTime(trackFirst_ + i, trackTimes_[i]);

@@ -1,5 +1,8 @@
 #include "plain_run_scanner.h"
 
+#include "import_error.h"
+
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -276,9 +279,24 @@ void PlainElements::clear() {
 }
 
 void PlainElements::tell(std::size_t index, std::string_view space, XmlHandler& handler) const {
+    const std::size_t first = elements_[index].firstEvent;
     const std::size_t end =
         index + 1 < elements_.size() ? elements_[index + 1].firstEvent : events_.size();
-    for (std::size_t i = elements_[index].firstEvent; i < end; ++i) {
+    std::size_t i = first;
+    try {
+        tellEvents(i, end, space, handler);
+    } catch (const ContentError&) {
+        // The texts point into the scanned bytes: the line ends between them place the event.
+        const char* from = events_[first].text.data();
+        const char* to = events_[i].text.data();
+        lineEndsIntoFailedElement_ = static_cast<std::size_t>(std::count(from, to, '\n'));
+        throw;
+    }
+}
+
+void PlainElements::tellEvents(std::size_t& i, std::size_t end, std::string_view space,
+                               XmlHandler& handler) const {
+    for (; i < end; ++i) {
         const Event& event = events_[i];
         const XmlName name{space, event.text};
         switch (event.kind) {

@@ -28,6 +28,9 @@ public:
     void tell(std::size_t index, std::string_view space, XmlHandler& handler) const;
     // Line ends between the start of the scan that read element index and the element.
     std::size_t lineEndsBefore(std::size_t index) const { return elements_[index].lineEndsBefore; }
+    // When the handler threw: line ends between the start of the element being told and the
+    // part of it the handler was told last.
+    std::size_t lineEndsIntoFailedElement() const { return lineEndsIntoFailedElement_; }
 
 private:
     friend class PlainRunScanner;
@@ -42,9 +45,14 @@ private:
         std::size_t lineEndsBefore;
     };
 
+    // Tells events [i, end), leaving i at the one told last.
+    void tellEvents(std::size_t& i, std::size_t end, std::string_view space,
+                    XmlHandler& handler) const;
+
     std::vector<Event> events_;
     std::vector<XmlAttribute> attributes_;
     std::vector<Element> elements_;
+    mutable std::size_t lineEndsIntoFailedElement_ = 0;
 };
 
 class PlainRunScanner {

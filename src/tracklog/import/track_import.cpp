@@ -43,6 +43,13 @@ TrackFormat chooseFormat(const Input& input, const ImportOptions& options) {
     if (options.format.format != TrackFormat::Auto) {
         return options.format.format;
     }
+    // A missing log is one the extension names: a missing NAV log reads as an empty one.
+    if (input.bytes == nullptr && !std::filesystem::exists(input.name)) {
+        const auto format = recogniseTrackFormat({}, input.name);
+        if (format == TrackFormat::Nav) {
+            return *format;
+        }
+    }
     std::string head;
     if (input.bytes != nullptr) {
         head = input.bytes->substr(0, kHeadBytes);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "format_readers.h"
+#include "import_error.h"
 #include "import_problems.h"
 #include "line_reader.h"
 #include "value_parsing.h"
@@ -291,7 +292,8 @@ std::optional<int> secondOfDayOf(std::string_view text) {
 
 class UnicsvRows {
 public:
-    UnicsvRows(std::string_view header, const std::filesystem::path& file);
+    // Throws ContentError when the header names no position columns.
+    explicit UnicsvRows(std::string_view header);
     // Reads one row into point; false when its values do not read.
     bool read(std::string_view line, FoundPoint& point, bool& hasPosition);
 
@@ -315,8 +317,7 @@ private:
     bool hasDateParts_ = false;
 };
 
-UnicsvRows::UnicsvRows(std::string_view header, const std::filesystem::path& file)
-    : separator_(separatorOf(header)) {
+UnicsvRows::UnicsvRows(std::string_view header) : separator_(separatorOf(header)) {
     splitFields(header, separator_, fields_);
     bool latitude = false;
     bool longitude = false;
@@ -332,9 +333,9 @@ UnicsvRows::UnicsvRows(std::string_view header, const std::filesystem::path& fil
         }
     }
     if (!latitude || !longitude) {
-        throw TrackImportError(file, 1,
-                               "the first line names no latitude and longitude columns, as a "
-                               "CSV track's header must");
+        throw ContentError(
+            "the header names no latitude and longitude columns, as a CSV "
+            "track's must");
     }
 }
 
@@ -507,7 +508,11 @@ void readUnicsv(ByteSource& source, const std::filesystem::path& file, PointColl
             continue;
         }
         if (!rows) {
-            rows.emplace(line, file);
+            try {
+                rows.emplace(line);
+            } catch (const ContentError& error) {
+                throw TrackImportError(file, lines.lineNumber(), error.what());
+            }
             continue;
         }
         bool hasPosition = false;

@@ -438,7 +438,8 @@ void XmlReader::tellPlainRun(const Block& block, const Piece& piece) {
         try {
             block.elements.tell(i, space, handler_);
         } catch (const ContentError& error) {
-            throwContentError(error, lineAtStart + block.elements.lineEndsBefore(i));
+            throwContentError(error, lineAtStart + block.elements.lineEndsBefore(i) +
+                                         block.elements.lineEndsIntoFailedElement());
         }
     }
     skippedLines_ += piece.lineEnds;

@@ -1,0 +1,154 @@
+#include "import_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <sstream>
+
+#include "child_process.h"
+#include "test_paths.h"
+#include "tracklog/date_time.h"
+
+namespace corvane::test {
+
+std::filesystem::path importData(const std::string& name) {
+    return dataDir() / "import" / name;
+}
+
+ImportedLog importFile(const std::string& name, const ImportOptions& options) {
+    return importTrackFile(importData(name), options);
+}
+
+std::string timeText(const TrackPoint& fix) {
+    return fix.gpsDateTime.isNull() ? std::string() : formatLogDateTime(fix.gpsDateTime);
+}
+
+void expectFix(const TrackPoint& fix, const ExpectedFix& expected) {
+    EXPECT_NEAR(fix.signedLatitude(), expected.latitude, 1e-9);
+    EXPECT_NEAR(fix.signedLongitude(), expected.longitude, 1e-9);
+    EXPECT_EQ(fix.ns.view(), expected.latitude < 0 ? "S" : "N");
+    EXPECT_EQ(fix.ew.view(), expected.longitude < 0 ? "W" : "E");
+    EXPECT_GE(fix.latitude, 0);
+    EXPECT_GE(fix.longitude, 0);
+    EXPECT_EQ(timeText(fix), expected.time);
+    EXPECT_EQ(fix.isNull(Field::Altitude), !expected.altitude.has_value());
+    if (expected.altitude) {
+        EXPECT_EQ(fix.altitude, *expected.altitude);
+    }
+    EXPECT_EQ(fix.isNull(Field::Speed), !expected.speed.has_value());
+    if (expected.speed) {
+        EXPECT_NEAR(fix.speed, *expected.speed, 1e-6 * std::max(1.0, *expected.speed));
+    }
+    EXPECT_EQ(fix.mode, expected.mode);
+    EXPECT_EQ(fix.journeyIndex, expected.journey);
+    EXPECT_TRUE(fix.path.empty());
+    EXPECT_TRUE(fix.fileName.empty());
+}
+
+void expectFixes(const std::vector<TrackPoint>& fixes, const std::vector<ExpectedFix>& expected) {
+    ASSERT_EQ(fixes.size(), expected.size());
+    for (std::size_t i = 0; i < fixes.size(); ++i) {
+        SCOPED_TRACE("fix " + std::to_string(i));
+        expectFix(fixes[i], expected[i]);
+    }
+}
+
+namespace {
+
+std::string nameText(const import::XmlName& name) {
+    return name.space.empty() ? std::string(name.local)
+                              : "{" + std::string(name.space) + "}" + std::string(name.local);
+}
+
+// Splits a unicsv line; texts with commas come in double quotes.
+std::vector<std::string> splitCsv(const std::string& line) {
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (const char c : line) {
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            fields.emplace_back();
+        } else if (c != '\r') {
+            fields.back().push_back(c);
+        }
+    }
+    return fields;
+}
+
+double number(const std::string& text) {
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+}  // namespace
+
+void RecordingHandler::dropBlankText() {
+    if (!events.empty() && events.back().starts_with("text ") &&
+        events.back().find_first_not_of(" \t\r\n", 5) == std::string::npos) {
+        events.pop_back();
+    }
+}
+
+void RecordingHandler::startElement(const import::XmlName& name,
+                                    std::span<const import::XmlAttribute> attributes) {
+    dropBlankText();
+    std::string line = "start " + nameText(name);
+    for (const import::XmlAttribute& attribute : attributes) {
+        line += " " + nameText(attribute.name) + "=" + std::string(attribute.value);
+    }
+    events.push_back(line);
+}
+
+void RecordingHandler::characters(std::string_view text) {
+    if (!events.empty() && events.back().starts_with("text ")) {
+        events.back().append(text);
+    } else {
+        events.push_back("text " + std::string(text));
+    }
+}
+
+void RecordingHandler::endElement(const import::XmlName& name) {
+    dropBlankText();
+    events.push_back("end " + nameText(name));
+}
+
+std::vector<BabelPoint> readWithGpsbabel(const std::string& format,
+                                         const std::filesystem::path& file,
+                                         const std::string& selection) {
+    import::ChildProcess child(
+        {"gpsbabel", selection, "-i", format, "-f", file.string(), "-o", "unicsv", "-F", "-"},
+        {"TZ=UTC"});
+    std::string output;
+    char buffer[4096];
+    while (const std::size_t count = child.readOutput(buffer, sizeof buffer, nullptr)) {
+        output.append(buffer, count);
+    }
+    EXPECT_EQ(child.wait(), 0) << child.errorText();
+    std::istringstream lines(output);
+    std::string line;
+    std::getline(lines, line);
+    const auto header = splitCsv(line);
+    const auto column = [&](std::string_view name) -> std::size_t {
+        return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) -
+                                        header.begin());
+    };
+    const std::size_t latitude = column("Latitude");
+    const std::size_t longitude = column("Longitude");
+    const std::size_t date = column("Date");
+    const std::size_t time = column("Time");
+    std::vector<BabelPoint> points;
+    while (std::getline(lines, line)) {
+        const auto fields = splitCsv(line);
+        BabelPoint point{number(fields.at(latitude)), number(fields.at(longitude)), ""};
+        if (date < fields.size() && time < fields.size() && !fields[date].empty()) {
+            point.time = fields[date] + " " + fields[time].substr(0, 8);
+        }
+        points.push_back(point);
+    }
+    return points;
+}
+
+}  // namespace corvane::test
