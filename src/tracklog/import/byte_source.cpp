@@ -47,7 +47,7 @@ std::size_t FileByteSource::read(char* into, std::size_t capacity) {
 
 std::size_t MemoryByteSource::read(char* into, std::size_t capacity) {
     const std::size_t count = std::min(capacity, rest_.size());
-    std::memcpy(into, rest_.data(), count);
+    std::copy_n(rest_.data(), count, into);
     rest_.remove_prefix(count);
     return count;
 }

@@ -71,7 +71,7 @@ private:
 
 void BlockScanner::fill(Block& block) {
     block.bytes.resize(kBlockBytes);
-    std::memcpy(block.bytes.data(), carry_.data(), carry_.size());
+    std::copy(carry_.begin(), carry_.end(), block.bytes.begin());
     block.size = carry_.size();
     carry_.clear();
     // Pipes give little at a time; a block is worth cutting once it is half full.
