@@ -143,8 +143,10 @@ std::vector<BabelPoint> readWithGpsbabel(const std::string& format,
     while (std::getline(lines, line)) {
         const auto fields = splitCsv(line);
         BabelPoint point{number(fields.at(latitude)), number(fields.at(longitude)), ""};
-        if (date < fields.size() && time < fields.size() && !fields[date].empty()) {
-            point.time = fields[date] + " " + fields[time].substr(0, 8);
+        // gpsbabel leaves the date out where it is 1970-01-01, as for times of day alone.
+        if (time < fields.size() && !fields[time].empty()) {
+            const bool dated = date < fields.size() && !fields[date].empty();
+            point.time = (dated ? fields[date] : "1970/01/01") + " " + fields[time].substr(0, 8);
         }
         points.push_back(point);
     }

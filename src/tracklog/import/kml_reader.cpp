@@ -1,6 +1,7 @@
-// KML: gx:Track (when and gx:coord), LineString coordinates, each a journey, and Placemark
-// points as landmarks. A LineString has no times of its own; a TimeSpan on its placemark is
-// spread evenly over its points, and a Point takes its placemark's TimeStamp.
+// KML: gx:Track (when and gx:coord), LineString coordinates and the outer boundaries of polygons
+// (as gpsbabel reads them), each a journey, and Placemark points as landmarks. A line has no times
+// of its own; a TimeSpan on its placemark is spread over its points as gpsbabel spreads it, and a
+// Point takes its placemark's TimeStamp.
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,8 @@ enum class Element {
     Placemark,
     Point,
     LineString,
+    OuterBoundary,
+    LinearRing,
     Track,
     Coordinates,
     When,
@@ -151,6 +154,11 @@ void KmlHandler::startElement(const XmlName& name, std::span<const XmlAttribute>
             landmarks_.clear();
             lines_.clear();
             break;
+        case Element::LinearRing:
+            if (parent() != Element::OuterBoundary) {
+                break;
+            }
+            [[fallthrough]];
         case Element::LineString:
             points_.startSegment();
             lines_.emplace_back(points_.size(), points_.size());
@@ -163,6 +171,10 @@ void KmlHandler::startElement(const XmlName& name, std::span<const XmlAttribute>
         case Element::Coordinates:
             if (parent() == Element::Point || parent() == Element::LineString) {
                 coordinatesOf_ = parent();
+                text_.clear();
+            } else if (parent() == Element::LinearRing && stack_.size() >= 3 &&
+                       stack_[stack_.size() - 3] == Element::OuterBoundary) {
+                coordinatesOf_ = Element::LineString;
                 text_.clear();
             }
             break;
@@ -284,14 +296,15 @@ void KmlHandler::endPlacemark() {
     if (spanBegin_.isNull() || spanEnd_.isNull() || spanEnd_ < spanBegin_) {
         return;
     }
-    const std::int64_t span = spanBegin_.secondsUntil(spanEnd_);
+    // Whole milliseconds apart, the span's end reached or just missed, the times then cut to
+    // the second: gpsbabel's rule, so that both read the same times.
+    const std::int64_t spanMilliseconds = spanBegin_.secondsUntil(spanEnd_) * 1000;
     for (const auto& [first, end] : lines_) {
-        const std::size_t count = end - first;
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::int64_t step = count > 1 ? span * static_cast<std::int64_t>(i) /
-                                                      static_cast<std::int64_t>(count - 1)
-                                                : 0;
-            points_.setTime(first + i, spanBegin_.plusSeconds(step));
+        const auto count = static_cast<std::int64_t>(end - first);
+        const std::int64_t stepMilliseconds = count > 1 ? spanMilliseconds / (count - 1) : 0;
+        for (std::int64_t i = 0; i < count; ++i) {
+            points_.setTime(first + static_cast<std::size_t>(i),
+                            spanBegin_.plusSeconds(i * stepMilliseconds / 1000));
         }
     }
 }
