@@ -62,6 +62,20 @@ bool isNameChar(char c) {
     return (flagsOf(c) & kName) != 0;
 }
 
+// The first c in [from, to), or null. The texts of a point are short: a loop finds the byte before
+// a library call would have started.
+const char* findByte(const char* from, const char* to, char c) {
+    constexpr std::ptrdiff_t kShort = 32;
+    const char* const shortEnd = to - from > kShort ? from + kShort : to;
+    for (const char* at = from; at != shortEnd; ++at) {
+        if (*at == c) {
+            return at;
+        }
+    }
+    return static_cast<const char*>(
+        std::memchr(shortEnd, c, static_cast<std::size_t>(to - shortEnd)));
+}
+
 // What a text between markup is made of, worked out in one pass over it.
 struct TextSummary {
     std::size_t lineEnds = 0;
@@ -177,8 +191,7 @@ PlainRunScanner::Outcome PlainRunScanner::parseStartTag(const char*& at, const c
             return Outcome::NotPlain;
         }
         const char* valueStart = p + 1;
-        const char* valueEnd = static_cast<const char*>(
-            std::memchr(valueStart, quote, static_cast<std::size_t>(end - valueStart)));
+        const char* valueEnd = static_cast<const char*>(findByte(valueStart, end, quote));
         if (valueEnd == nullptr) {
             return Outcome::Incomplete;
         }
@@ -220,7 +233,7 @@ PlainRunScanner::Outcome PlainRunScanner::parseElement(const char*& at, const ch
         bool hasChildren = false;
         for (;;) {
             const char* textStart = p;
-            p = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
+            p = findByte(p, end, '<');
             if (p == nullptr || end - p < 2) {
                 return Outcome::Incomplete;
             }

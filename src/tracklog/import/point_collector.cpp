@@ -1,6 +1,12 @@
 #include "point_collector.h"
 
+#include <algorithm>
+#include <cassert>
+#include <condition_variable>
+#include <deque>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 #include "import_error.h"
 #include "tracklog/geo_distance.h"
@@ -16,6 +22,93 @@ bool isOnTheGlobe(double latitude, double longitude) {
 }
 
 }  // namespace
+
+void PointCollector::SpeedFiller::fill(Record* records, std::size_t count) {
+    for (Record* record = records; record != records + count; ++record) {
+        if (record->journey == 0) {
+            continue;
+        }
+        const Record* previous = previous_;
+        if (std::isnan(record->speedKmh) && previous != nullptr &&
+            previous->journey == record->journey && previous->utcSeconds != 0 &&
+            record->utcSeconds > previous->utcSeconds) {
+            const long double kilometres =
+                GeoDistance(kUnitKilometres, previous->latitude, previous->longitude,
+                            record->latitude, record->longitude);
+            const double hours =
+                static_cast<double>(record->utcSeconds - previous->utcSeconds) / kSecondsPerHour;
+            record->speedKmh = static_cast<double>(kilometres) / hours;
+        }
+        previous_ = record;
+    }
+}
+
+// Takes whole chunks of records in order and fills their speeds while the reader goes on.
+class PointCollector::SpeedThread {
+public:
+    SpeedThread() : thread_([this] { run(); }) {}
+    ~SpeedThread() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+
+    void hand(Record* records, std::size_t count) {
+        {
+            std::lock_guard lock(mutex_);
+            pending_.push_back({records, count});
+        }
+        changed_.notify_all();
+    }
+    // Waits until every record handed over has its speed.
+    void drain() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return pending_.empty() && !busy_; });
+    }
+
+private:
+    struct Stretch {
+        Record* records;
+        std::size_t count;
+    };
+
+    void run() {
+        SpeedFiller filler;
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [&] { return stopping_ || !pending_.empty(); });
+            if (stopping_) {
+                return;
+            }
+            const Stretch stretch = pending_.front();
+            pending_.pop_front();
+            busy_ = true;
+            lock.unlock();
+            filler.fill(stretch.records, stretch.count);
+            lock.lock();
+            busy_ = false;
+            changed_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Stretch> pending_;
+    bool busy_ = false;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+PointCollector::PointCollector() = default;
+PointCollector::~PointCollector() = default;
+
+void PointCollector::workOutSpeedsAside() {
+    assert(size_ == 0);
+    speedThread_ = std::make_unique<SpeedThread>();
+}
 
 void PointCollector::add(const FoundPoint& point, std::int32_t journey) {
     if (!isOnTheGlobe(point.latitude, point.longitude)) {
@@ -36,6 +129,9 @@ void PointCollector::add(const FoundPoint& point, std::int32_t journey) {
     if (!(point.speedKmh >= 0)) {
         record.speedKmh = std::nan("");
     }
+    if (speedThread_ && size_ % kChunkRecords == 0) {
+        speedThread_->hand(chunks_.back().get(), kChunkRecords);
+    }
 }
 
 void PointCollector::addTrackPoint(const FoundPoint& point) {
@@ -51,34 +147,25 @@ void PointCollector::addLandmark(const FoundPoint& point) {
 }
 
 void PointCollector::setTime(std::size_t index, DateTime time) {
+    // A speed worked out already would have used the time it had.
+    assert(!speedThread_);
     at(index).utcSeconds = time.seconds();
 }
 
-// Speed from the distance and the time to the track point before, in the same journey, where
-// both have times that differ.
-void PointCollector::fillMissingSpeeds() {
-    const Record* previous = nullptr;
-    for (std::size_t index = 0; index < size_; ++index) {
-        Record& record = at(index);
-        if (record.journey == 0) {
-            continue;
-        }
-        if (std::isnan(record.speedKmh) && previous != nullptr &&
-            previous->journey == record.journey && previous->utcSeconds != 0 &&
-            record.utcSeconds > previous->utcSeconds) {
-            const long double kilometres =
-                GeoDistance(kUnitKilometres, previous->latitude, previous->longitude,
-                            record.latitude, record.longitude);
-            const double hours =
-                static_cast<double>(record.utcSeconds - previous->utcSeconds) / kSecondsPerHour;
-            record.speedKmh = static_cast<double>(kilometres) / hours;
-        }
-        previous = &record;
-    }
-}
-
 void PointCollector::finish(int hourOffset, ImportedLog& log) {
-    fillMissingSpeeds();
+    if (speedThread_) {
+        if (size_ % kChunkRecords != 0) {
+            speedThread_->hand(chunks_.back().get(), size_ % kChunkRecords);
+        }
+        speedThread_->drain();
+        speedThread_.reset();
+    } else {
+        // Here only once every time is known: KML gives some after their points.
+        SpeedFiller speeds;
+        for (std::size_t first = 0; first < size_; first += kChunkRecords) {
+            speeds.fill(&at(first), std::min(kChunkRecords, size_ - first));
+        }
+    }
     const LetterText north("N"), south("S"), east("E"), west("W");
     const std::int64_t offsetSeconds = std::int64_t{hourOffset} * 3600;
     std::vector<TrackPoint> fixes;

@@ -25,6 +25,15 @@ struct FoundPoint {
 // fix, the records grow with the file, and the fixes are made in one exactly sized vector.
 class PointCollector {
 public:
+    PointCollector();
+    ~PointCollector();
+    PointCollector(const PointCollector&) = delete;
+    PointCollector& operator=(const PointCollector&) = delete;
+
+    // Works the speeds out on a thread of their own as the points come, before any is added: for
+    // large inputs whose reader never changes the time of a point it added (only KML does).
+    void workOutSpeedsAside();
+
     // The next track point starts a new journey (a track segment or a route). Segments without
     // points take no journey number.
     void startSegment() { segmentPending_ = true; }
@@ -34,7 +43,7 @@ public:
 
     std::size_t size() const { return size_; }
     // Gives the point at index (from size() before it was added) a time found after it, as KML
-    // tracks may list their times after their positions.
+    // tracks may list their times after their positions. Not with concurrent speeds.
     void setTime(std::size_t index, DateTime time);
 
     // The fixes in file order, speeds worked out where the file gave none; empties the collector.
@@ -55,10 +64,22 @@ private:
     // the memory.
     static constexpr std::size_t kChunkRecords = 1 << 16;
 
+    // Works out missing speeds over the records in file order, a stretch at a time: from the
+    // distance and time to the track point before in the same journey, where both have times
+    // that differ.
+    class SpeedFiller {
+    public:
+        void fill(Record* records, std::size_t count);
+
+    private:
+        const Record* previous_ = nullptr;
+    };
+    class SpeedThread;
+
     Record& at(std::size_t index) { return chunks_[index / kChunkRecords][index % kChunkRecords]; }
     void add(const FoundPoint& point, std::int32_t journey);
-    void fillMissingSpeeds();
 
+    std::unique_ptr<SpeedThread> speedThread_;
     std::vector<std::unique_ptr<Record[]>> chunks_;
     std::size_t size_ = 0;
     std::int32_t journeys_ = 0;

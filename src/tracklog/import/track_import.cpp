@@ -75,14 +75,18 @@ TrackFormat chooseFormat(const Input& input, const ImportOptions& options) {
     return *format;
 }
 
-// Below this, a second thread costs more than it saves.
+// Below this, more threads cost more than they save.
 constexpr std::uint64_t kScanAheadBytes = 4 << 20;
 
 void readStream(TrackFormat format, ByteSource& source, std::uint64_t size,
                 const std::filesystem::path& name, PointCollector& points, ImportedLog& log) {
+    const bool large = size >= kScanAheadBytes;
+    if (large && format != TrackFormat::Kml && format != TrackFormat::Kmz) {
+        points.workOutSpeedsAside();
+    }
     switch (format) {
         case TrackFormat::Gpx:
-            readGpx(source, name, points, size >= kScanAheadBytes);
+            readGpx(source, name, points, large);
             break;
         case TrackFormat::Kml:
         case TrackFormat::Kmz:
