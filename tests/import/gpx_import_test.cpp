@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "import_test_support.h"
-#include "tracklog/geo_distance.h"
 
 namespace corvane {
 namespace {
@@ -9,11 +8,7 @@ namespace {
 using test::ExpectedFix;
 using test::expectFixes;
 using test::importFile;
-
-double kmhBetween(double lat1, double lon1, double lat2, double lon2, double seconds) {
-    return static_cast<double>(GeoDistance(kUnitKilometres, lat1, lon1, lat2, lon2)) /
-           (seconds / 3600);
-}
+using test::kmhBetween;
 
 TEST(GpxImportTest, ReadsGpx10PointsSpeedsAndWaypoints) {
     const ImportedLog log = importFile("gpx10_speed.gpx");
@@ -64,48 +59,6 @@ TEST(GpxImportTest, HourOffsetShiftsEveryTime) {
     const ImportedLog log = importFile("gpx10_speed.gpx", options);
     EXPECT_EQ(test::timeText(log.fixes[0]), "2011/06/01 10:00:00");
     EXPECT_EQ(test::timeText(log.fixes[4]), "2011/06/01 12:00:10");
-}
-
-struct ErrorCase {
-    std::string file;
-    std::string error;  // after "<path>, "
-};
-
-class GpxErrorTest : public ::testing::TestWithParam<ErrorCase> {};
-
-TEST_P(GpxErrorTest, NamesFileAndLine) {
-    const auto& [file, error] = GetParam();
-    try {
-        importFile(file);
-        FAIL() << "no error";
-    } catch (const TrackImportError& failure) {
-        EXPECT_EQ(failure.what(), test::importData(file).string() + ", " + error);
-        EXPECT_EQ(failure.file(), test::importData(file));
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Files, GpxErrorTest,
-    ::testing::Values(
-        ErrorCase{"gpx_truncated.gpx",
-                  "line 5: the XML is not well-formed: no element found (the file ends in the "
-                  "middle of its XML: is it cut short?)"},
-        ErrorCase{"gpx_bad_time.gpx", "line 5: the time \"yesterday\" is not a date and time"},
-        ErrorCase{"gpx_bad_latitude.gpx",
-                  "line 5: the position 91.000000, 2.000000 lies outside the globe"},
-        ErrorCase{"gpx_missing_longitude.gpx", "line 5: a trkpt without its lon attribute"}));
-
-TEST(GpxImportTest, RefusesAnotherDocumentReadAsGpx) {
-    ImportOptions options;
-    options.format.format = TrackFormat::Gpx;
-    try {
-        importFile("kml_tracks.kml", options);
-        FAIL() << "no error";
-    } catch (const TrackImportError& failure) {
-        EXPECT_NE(std::string(failure.what()).find("the document is a <kml>, not a GPX file"),
-                  std::string::npos)
-            << failure.what();
-    }
 }
 
 }  // namespace

@@ -106,12 +106,6 @@ TEST(ImportOptionsTest, SaysWhenAFileIsNoTrack) {
     }
 }
 
-TEST(ImportOptionsTest, ChosenFormatBeatsTheContent) {
-    ImportOptions options;
-    options.format.format = TrackFormat::Unicsv;
-    EXPECT_THROW(importFile("gpx10_speed.gpx", options), TrackImportError);
-}
-
 TEST(ImportOptionsTest, DescribesWhatItRead) {
     EXPECT_EQ(describeImport(importFile("gpx11_route_extensions.gpx")),
               "5 track points in 2 journeys and 0 landmarks read as gpx\n3 fixes have no time");

@@ -9,6 +9,7 @@
 #include "child_process.h"
 #include "test_paths.h"
 #include "tracklog/date_time.h"
+#include "tracklog/geo_distance.h"
 
 namespace corvane::test {
 
@@ -18,6 +19,24 @@ std::filesystem::path importData(const std::string& name) {
 
 ImportedLog importFile(const std::string& name, const ImportOptions& options) {
     return importTrackFile(importData(name), options);
+}
+
+std::string importError(const std::string& name, const ImportOptions& options) {
+    try {
+        importFile(name, options);
+    } catch (const TrackImportError& error) {
+        const std::string path = importData(name).string();
+        EXPECT_EQ(error.file(), importData(name));
+        const std::string text = error.what();
+        EXPECT_TRUE(text.starts_with(path)) << text;
+        return text.substr(std::min(text.size(), path.size() + 2));
+    }
+    return "no error";
+}
+
+double kmhBetween(double lat1, double lon1, double lat2, double lon2, double seconds) {
+    return static_cast<double>(GeoDistance(kUnitKilometres, lat1, lon1, lat2, lon2)) /
+           (seconds / 3600);
 }
 
 std::string timeText(const TrackPoint& fix) {
@@ -61,20 +80,28 @@ std::string nameText(const import::XmlName& name) {
                               : "{" + std::string(name.space) + "}" + std::string(name.local);
 }
 
-// Splits a unicsv line; texts with commas come in double quotes.
-std::vector<std::string> splitCsv(const std::string& line) {
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (const char c : line) {
-        if (c == '"') {
-            quoted = !quoted;
-        } else if (c == ',' && !quoted) {
-            fields.emplace_back();
-        } else if (c != '\r') {
-            fields.back().push_back(c);
+// The fields of a unicsv line: a field in double quotes may hold commas and, doubled, quotes.
+std::vector<std::string> csvFields(std::string_view line) {
+    std::vector<std::string> fields;
+    std::size_t at = 0;
+    for (;;) {
+        std::string field;
+        if (at < line.size() && line[at] == '"') {
+            for (++at; at < line.size(); ++at) {
+                if (line[at] == '"' && (at + 1 >= line.size() || line[++at] != '"')) {
+                    break;
+                }
+                field.push_back(line[at]);
+            }
         }
+        const std::size_t comma = std::min(line.find(',', at), line.size());
+        field.append(line.substr(at, comma - at));
+        fields.push_back(field);
+        if (comma == line.size()) {
+            return fields;
+        }
+        at = comma + 1;
     }
-    return fields;
 }
 
 double number(const std::string& text) {
@@ -129,8 +156,17 @@ std::vector<BabelPoint> readWithGpsbabel(const std::string& format,
     EXPECT_EQ(child.wait(), 0) << child.errorText();
     std::istringstream lines(output);
     std::string line;
-    std::getline(lines, line);
-    const auto header = splitCsv(line);
+    const auto nextLine = [&] {
+        if (!std::getline(lines, line)) {
+            return false;
+        }
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        return true;
+    };
+    nextLine();
+    const auto header = csvFields(line);
     const auto column = [&](std::string_view name) -> std::size_t {
         return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) -
                                         header.begin());
@@ -140,8 +176,8 @@ std::vector<BabelPoint> readWithGpsbabel(const std::string& format,
     const std::size_t date = column("Date");
     const std::size_t time = column("Time");
     std::vector<BabelPoint> points;
-    while (std::getline(lines, line)) {
-        const auto fields = splitCsv(line);
+    while (nextLine()) {
+        const auto fields = csvFields(line);
         BabelPoint point{number(fields.at(latitude)), number(fields.at(longitude)), ""};
         // gpsbabel leaves the date out where it is 1970-01-01, as for times of day alone.
         if (time < fields.size() && !fields[time].empty()) {

@@ -14,6 +14,12 @@ namespace corvane::test {
 std::filesystem::path importData(const std::string& name);
 
 ImportedLog importFile(const std::string& name, const ImportOptions& options = {});
+// What importing the file of tests/data/import says: its error after "<path>, " or "<path>: ",
+// or "no error".
+std::string importError(const std::string& name, const ImportOptions& options = {});
+
+// The speed from one position to another in seconds, as the import works it out.
+double kmhBetween(double lat1, double lon1, double lat2, double lon2, double seconds);
 
 // What a fix should hold. Coordinates are signed; time is "yyyy/MM/dd HH:mm:ss" or empty for a
 // null time; altitude and speed are none for null fields.

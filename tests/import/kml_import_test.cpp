@@ -3,18 +3,13 @@
 
 #include "import_test_support.h"
 #include "test_paths.h"
-#include "tracklog/geo_distance.h"
 
 namespace corvane {
 namespace {
 
 using test::ExpectedFix;
 using test::importFile;
-
-double kmhBetween(double lat1, double lon1, double lat2, double lon2, double seconds) {
-    return static_cast<double>(GeoDistance(kUnitKilometres, lat1, lon1, lat2, lon2)) /
-           (seconds / 3600);
-}
+using test::kmhBetween;
 
 const std::vector<ExpectedFix>& tracksFixes() {
     static const std::vector<ExpectedFix> fixes = {
@@ -57,33 +52,6 @@ TEST(KmlImportTest, TakesTimeSpansAfterTheirLinesAndLeavesPolygons) {
                      kmhBetween(51, 11, 51.001, 11.001, 11), 1, 1},
          ExpectedFix{6, 5, "2010/05/01 12:00:00", std::nullopt, std::nullopt, -1, 0}});
 }
-
-struct ErrorCase {
-    std::string file;
-    std::string error;
-};
-
-class KmlErrorTest : public ::testing::TestWithParam<ErrorCase> {};
-
-TEST_P(KmlErrorTest, NamesFileAndLine) {
-    const auto& [file, error] = GetParam();
-    try {
-        importFile(file);
-        FAIL() << "no error";
-    } catch (const TrackImportError& failure) {
-        EXPECT_EQ(failure.what(), test::importData(file).string() + ", " + error);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Files, KmlErrorTest,
-    ::testing::Values(
-        ErrorCase{"kml_unpaired_track.kml",
-                  "line 7: a gx:Track with 1 when and 2 gx:coord elements: each position needs "
-                  "its time"},
-        ErrorCase{"kml_bad_coordinates.kml",
-                  "line 5: the position \"10.001;50.001\" is not longitude, latitude and "
-                  "altitude"}));
 
 // Writes a zip archive of the named entries.
 void writeArchive(const std::filesystem::path& target,

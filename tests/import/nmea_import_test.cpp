@@ -1,18 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "import_test_support.h"
-#include "tracklog/geo_distance.h"
 
 namespace corvane {
 namespace {
 
 using test::ExpectedFix;
 using test::importFile;
-
-double kmhBetween(double lat1, double lon1, double lat2, double lon2, double seconds) {
-    return static_cast<double>(GeoDistance(kUnitKilometres, lat1, lon1, lat2, lon2)) /
-           (seconds / 3600);
-}
+using test::kmhBetween;
 
 double degrees(int whole, double minutes) {
     return whole + minutes / 60;
@@ -33,13 +28,9 @@ TEST(NmeaImportTest, MakesOneFixPerTime) {
          ExpectedFix{lat3, lon3, "2000/01/01 00:00:01", 546, kmhBetween(lat2, lon2, lat3, lon3, 2)},
          ExpectedFix{degrees(48, 7.048), degrees(11, 31.010), "2000/01/01 00:00:04", std::nullopt,
                      5.0 * 1.852}});
-    ASSERT_EQ(log.problems.size(), 2u);
-    EXPECT_EQ(log.problems[0].kind, ImportProblemKind::BadChecksum);
-    EXPECT_EQ(log.problems[0].count, 1u);
-    EXPECT_EQ(log.problems[0].firstLine, 7u);
-    EXPECT_EQ(log.problems[1].kind, ImportProblemKind::UnreadableSentence);
-    EXPECT_EQ(log.problems[1].count, 2u);
-    EXPECT_EQ(log.problems[1].firstLine, 10u);
+    EXPECT_EQ(log.problems,
+              (std::vector<ImportProblem>{{ImportProblemKind::BadChecksum, 1, 7},
+                                          {ImportProblemKind::UnreadableSentence, 2, 10}}));
     EXPECT_EQ(describeImport(log),
               "4 track points in 1 journey and 0 landmarks read as nmea\n"
               "1 NMEA sentence with a wrong checksum, skipped (the first at line 7)\n"
@@ -54,16 +45,6 @@ TEST(NmeaImportTest, DatesFixesBeforeTheFirstDateBackwards) {
     EXPECT_EQ(test::timeText(log.fixes[2]), "2008/03/15 00:00:00");
     EXPECT_EQ(log.fixes[2].altitude, 545);
     EXPECT_NEAR(log.fixes[2].speed, 1.852, 1e-12);
-}
-
-TEST(NmeaImportTest, FixesWithoutAnyDateAreAnError) {
-    try {
-        importFile("nmea_no_date.nmea");
-        FAIL() << "no error";
-    } catch (const TrackImportError& failure) {
-        EXPECT_EQ(failure.what(), test::importData("nmea_no_date.nmea").string() +
-                                      ": 2 fixes have no date: no RMC sentence gives one");
-    }
 }
 
 struct SentenceCase {

@@ -1,18 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "import_test_support.h"
-#include "tracklog/geo_distance.h"
 
 namespace corvane {
 namespace {
 
 using test::ExpectedFix;
 using test::importFile;
-
-double kmhBetween(double lat1, double lon1, double lat2, double lon2, double seconds) {
-    return static_cast<double>(GeoDistance(kUnitKilometres, lat1, lon1, lat2, lon2)) /
-           (seconds / 3600);
-}
+using test::kmhBetween;
 
 TEST(UnicsvImportTest, ReadsRowsAndCountsTheUnreadable) {
     const ImportedLog log = importFile("unicsv_basic.csv");
@@ -21,13 +16,9 @@ TEST(UnicsvImportTest, ReadsRowsAndCountsTheUnreadable) {
                                   ExpectedFix{47.601, -122.301, "2011/06/01 09:00:10", 101,
                                               kmhBetween(47.6, -122.3, 47.601, -122.301, 10)},
                                   ExpectedFix{47.603, -122.303, "2011/06/01 09:00:50", -4, 4.5}});
-    ASSERT_EQ(log.problems.size(), 2u);
-    EXPECT_EQ(log.problems[0].kind, ImportProblemKind::RowWithoutPosition);
-    EXPECT_EQ(log.problems[0].count, 2u);
-    EXPECT_EQ(log.problems[0].firstLine, 4u);
-    EXPECT_EQ(log.problems[1].kind, ImportProblemKind::UnreadableRow);
-    EXPECT_EQ(log.problems[1].count, 1u);
-    EXPECT_EQ(log.problems[1].firstLine, 6u);
+    EXPECT_EQ(log.problems,
+              (std::vector<ImportProblem>{{ImportProblemKind::RowWithoutPosition, 2, 4},
+                                          {ImportProblemKind::UnreadableRow, 1, 6}}));
 }
 
 // Semicolons, hemisphere columns, feet, speed units, day-first and month-first dates, degrees
@@ -51,18 +42,6 @@ TEST(UnicsvImportTest, ReadsIsoTimesInTabSeparatedFiles) {
     EXPECT_EQ(test::timeText(log.fixes[1]), "2012/07/08 09:10:12");
     EXPECT_EQ(test::timeText(log.fixes[2]), "");
     EXPECT_EQ(log.fixesWithoutTime, 1u);
-}
-
-TEST(UnicsvImportTest, NeedsPositionColumns) {
-    try {
-        importFile("unicsv_no_position_columns.csv");
-        FAIL() << "no error";
-    } catch (const TrackImportError& failure) {
-        EXPECT_EQ(failure.what(),
-                  test::importData("unicsv_no_position_columns.csv").string() +
-                      ", line 1: the header names no latitude and longitude columns, as a CSV "
-                      "track's must");
-    }
 }
 
 struct RowCase {

@@ -5,6 +5,7 @@
 // search the sky.
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -33,19 +34,6 @@ struct Sentence {
 
 enum class LineKind { Blank, Sentence, BadChecksum, Unreadable };
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
-
 // "$GPRMC,...*hh": checks the checksum where there is one and splits the fields.
 LineKind parseSentence(std::string_view line, Sentence& sentence) {
     line = trimmed(line);
@@ -59,14 +47,17 @@ LineKind parseSentence(std::string_view line, Sentence& sentence) {
     if (const std::size_t star = body.find('*'); star != std::string_view::npos) {
         const std::string_view checksum = body.substr(star + 1);
         body = body.substr(0, star);
-        if (checksum.size() != 2 || hexValue(checksum[0]) < 0 || hexValue(checksum[1]) < 0) {
+        unsigned expected = 0;
+        const auto [end, error] =
+            std::from_chars(checksum.data(), checksum.data() + checksum.size(), expected, 16);
+        if (checksum.size() != 2 || error != std::errc() || end != checksum.data() + 2) {
             return LineKind::Unreadable;
         }
         unsigned sum = 0;
         for (const char c : body) {
             sum ^= static_cast<unsigned char>(c);
         }
-        if (sum != static_cast<unsigned>(hexValue(checksum[0]) * 16 + hexValue(checksum[1]))) {
+        if (sum != expected) {
             return LineKind::BadChecksum;
         }
     }

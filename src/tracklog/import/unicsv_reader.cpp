@@ -216,32 +216,49 @@ std::optional<double> measureOf(std::string_view text, std::initializer_list<Uni
     return std::nullopt;
 }
 
-// Date forms gpsbabel reads: year first (or with "-") "2008/03/15", "2008-03-15"; with dots day
-// first "15.03.2008"; otherwise month first "03/15/2008". Two-digit years below 70 are 20xx.
-std::optional<CivilTime> dateOf(std::string_view text) {
-    int parts[3];
-    char separator = 0;
+// Three numbers of at most maxDigits digits each, with one of separators between them:
+// "2008/03/15", "12:34:56". How far they reach, and the first separator.
+struct ThreeNumbers {
+    int values[3];
+    char separator;
+    std::size_t length;
+};
+
+std::optional<ThreeNumbers> threeNumbers(std::string_view text, std::size_t maxDigits,
+                                         std::string_view separators) {
+    ThreeNumbers numbers{};
     std::size_t at = 0;
     for (int i = 0; i < 3; ++i) {
         const std::size_t digitsFrom = at;
         int value = 0;
-        while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - digitsFrom < 4) {
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9' &&
+               at - digitsFrom < maxDigits) {
             value = value * 10 + (text[at++] - '0');
         }
         if (at == digitsFrom) {
             return std::nullopt;
         }
-        parts[i] = value;
+        numbers.values[i] = value;
         if (i < 2) {
-            if (at >= text.size() || (text[at] != '/' && text[at] != '-' && text[at] != '.')) {
+            if (at >= text.size() || separators.find(text[at]) == std::string_view::npos) {
                 return std::nullopt;
             }
-            separator = text[at++];
+            numbers.separator = i == 0 ? text[at] : numbers.separator;
+            ++at;
         }
     }
-    if (at != text.size()) {
+    numbers.length = at;
+    return numbers;
+}
+
+// Date forms gpsbabel reads: year first (or with "-") "2008/03/15", "2008-03-15"; with dots day
+// first "15.03.2008"; otherwise month first "03/15/2008". Two-digit years below 70 are 20xx.
+std::optional<CivilTime> dateOf(std::string_view text) {
+    const auto numbers = threeNumbers(text, 4, "/-.");
+    if (!numbers || numbers->length != text.size()) {
         return std::nullopt;
     }
+    const auto& [parts, separator, length] = *numbers;
     CivilTime civil;
     if (parts[0] > 99 || separator == '-') {
         civil = {parts[0], parts[1], parts[2]};
@@ -261,29 +278,17 @@ std::optional<CivilTime> dateOf(std::string_view text) {
 
 // "12:34:56" with an optional fraction (dropped); "." may separate the parts too.
 std::optional<int> secondOfDayOf(std::string_view text) {
-    int parts[3];
-    std::size_t at = 0;
-    for (int i = 0; i < 3; ++i) {
-        const std::size_t digitsFrom = at;
-        int value = 0;
-        while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - digitsFrom < 2) {
-            value = value * 10 + (text[at++] - '0');
-        }
-        if (at == digitsFrom) {
-            return std::nullopt;
-        }
-        parts[i] = value;
-        if (i < 2) {
-            if (at >= text.size() || (text[at] != ':' && text[at] != '.')) {
-                return std::nullopt;
-            }
-            ++at;
-        }
-    }
-    if (at < text.size() && (text[at] != '.' || text.substr(at + 1).find_first_not_of(
-                                                    "0123456789") != std::string_view::npos)) {
+    const auto numbers = threeNumbers(text, 2, ":.");
+    if (!numbers) {
         return std::nullopt;
     }
+    const std::string_view fraction = text.substr(numbers->length);
+    if (!fraction.empty() &&
+        (fraction.front() != '.' ||
+         fraction.find_first_not_of("0123456789", 1) != std::string_view::npos)) {
+        return std::nullopt;
+    }
+    const int* parts = numbers->values;
     if (parts[0] > 23 || parts[1] > 59 || parts[2] > 59) {
         return std::nullopt;
     }

@@ -45,6 +45,8 @@ struct ImportProblem {
     ImportProblemKind kind;
     std::size_t count = 0;
     std::size_t firstLine = 0;  // 1-based; 0 when the problem is not about one line
+
+    bool operator==(const ImportProblem&) const = default;
 };
 
 // "3 NMEA sentences with a wrong checksum, skipped (the first at line 12)".
