@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -130,19 +132,20 @@ TEST_P(SafeReplaceTest, DataIsSyncedBeforeTheRenameAndTheFolderAfterIt) {
     }
 }
 
-// Targets that must be refused, each leaving the folder as it was.
+// Targets that must be refused, each leaving the folder as it was. The reason is the system's
+// text for the error, in the language of the locale the tests run under.
 struct Refusal {
     const char* name;
     void (*prepare)(const fs::path& target);
-    const char* reason;
+    int error;
 };
 
 const Refusal kRefusals[] = {
-    {"NoFolder", [](const fs::path&) {}, "No such file or directory"},
-    {"AFolder", [](const fs::path& target) { fs::create_directory(target); }, "Is a directory"},
-    {"APipe", [](const fs::path& target) { ::mkfifo(target.c_str(), 0644); }, "Invalid argument"},
+    {"NoFolder", [](const fs::path&) {}, ENOENT},
+    {"AFolder", [](const fs::path& target) { fs::create_directory(target); }, EISDIR},
+    {"APipe", [](const fs::path& target) { ::mkfifo(target.c_str(), 0644); }, EINVAL},
     {"ALinkLoop", [](const fs::path& target) { fs::create_symlink(target.filename(), target); },
-     "Too many levels of symbolic links"},
+     ELOOP},
 };
 
 void PrintTo(const Refusal& refusal, std::ostream* out) {
@@ -165,7 +168,7 @@ TEST_P(SafeReplaceRefusalTest, IsReportedNamingTheFileAndChangesNothing) {
         FAIL() << "no error";
     } catch (const FileWriteError& error) {
         EXPECT_THAT(error.what(), HasSubstr("Cannot create file \"" + target.string() + "\". "));
-        EXPECT_THAT(error.what(), HasSubstr(GetParam().reason));
+        EXPECT_THAT(error.what(), HasSubstr(std::strerror(GetParam().error)));
     }
     EXPECT_EQ(namesIn(dir.path()), before);
 }

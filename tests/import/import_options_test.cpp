@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 #include "import_test_support.h"
@@ -102,7 +104,7 @@ TEST(ImportOptionsTest, SaysWhenAFileIsNoTrack) {
         FAIL() << "no error";
     } catch (const LogReadError& failure) {
         EXPECT_EQ(failure.what(), (dir / "missing.gpx").string() +
-                                      ": cannot open the file: No such file or directory");
+                                      ": cannot open the file: " + std::strerror(ENOENT));
     }
 }
 

@@ -31,7 +31,7 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"gpx_bad_time.gpx", TrackFormat::Auto,
                       "line 5: the time \"yesterday\" is not a date and time"},
         MalformedCase{"gpx_bad_latitude.gpx", TrackFormat::Auto,
-                      "line 5: the position 91.000000, 2.000000 lies outside the globe"},
+                      "line 5: latitude 91 and longitude 2 lie outside the globe"},
         MalformedCase{"gpx_missing_longitude.gpx", TrackFormat::Auto,
                       "line 5: a trkpt without its lon attribute"},
         MalformedCase{"kml_tracks.kml", TrackFormat::Gpx,

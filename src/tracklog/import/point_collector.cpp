@@ -10,6 +10,7 @@
 
 #include "import_error.h"
 #include "tracklog/geo_distance.h"
+#include "tracklog/value_text.h"
 
 namespace corvane::import {
 
@@ -112,8 +113,8 @@ void PointCollector::workOutSpeedsAside() {
 
 void PointCollector::add(const FoundPoint& point, std::int32_t journey) {
     if (!isOnTheGlobe(point.latitude, point.longitude)) {
-        throw ContentError("the position " + std::to_string(point.latitude) + ", " +
-                           std::to_string(point.longitude) + " lies outside the globe");
+        throw ContentError("latitude " + formatFloat(point.latitude) + " and longitude " +
+                           formatFloat(point.longitude) + " lie outside the globe");
     }
     if (size_ % kChunkRecords == 0) {
         chunks_.push_back(std::make_unique_for_overwrite<Record[]>(kChunkRecords));
