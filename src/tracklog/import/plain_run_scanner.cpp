@@ -110,13 +110,16 @@ inline const char* PlainRunScanner::skipBlanks(const char* at, const char* end) 
     return at;
 }
 
-inline bool PlainRunScanner::addEvent(Event::Kind kind, std::string_view text,
+inline bool PlainRunScanner::addEvent(Event::Kind kind, std::string_view name,
                                       std::size_t firstAttribute, std::size_t attributeCount) {
     if (out_->events_.size() - elementEvents_ == kMaxEventsPerElement) {
         return false;
     }
-    out_->events_.push_back({kind, static_cast<unsigned char>(attributeCount),
-                             static_cast<std::uint32_t>(firstAttribute), text});
+    out_->events_.push_back({kind,
+                             static_cast<unsigned char>(attributeCount),
+                             static_cast<std::uint32_t>(firstAttribute),
+                             name,
+                             {}});
     return true;
 }
 
@@ -226,11 +229,13 @@ PlainRunScanner::Outcome PlainRunScanner::parseElement(const char*& at, const ch
     std::string_view name;
     bool empty = false;
     const char* p = at;
+    const std::size_t start = out_->events_.size();
     if (const Outcome outcome = parseStartTag(p, end, name, empty); outcome != Outcome::Complete) {
         return outcome;
     }
+    bool hasChildren = false;
+    std::string_view text;
     if (!empty) {
-        bool hasChildren = false;
         for (;;) {
             const char* textStart = p;
             p = findByte(p, end, '<');
@@ -239,13 +244,12 @@ PlainRunScanner::Outcome PlainRunScanner::parseElement(const char*& at, const ch
             }
             const TextSummary summary = summarise(textStart, p);
             lineEnds_ += summary.lineEnds;
-            const std::string_view text(textStart, static_cast<std::size_t>(p - textStart));
             if (p[1] == '/') {
-                if (!hasChildren && !text.empty()) {
-                    // Reported text must be as the parser would report it: no CR (it turns line
-                    // ends into LF), no references, and never "]]>".
-                    if (!summary.plain || text.find("]]>") != std::string_view::npos ||
-                        !addEvent(Event::Text, text)) {
+                if (!hasChildren) {
+                    text = std::string_view(textStart, static_cast<std::size_t>(p - textStart));
+                    // Text must be as the parser would tell it: no CR (it turns line ends into
+                    // LF), no references, and never "]]>".
+                    if (!summary.plain || text.find("]]>") != std::string_view::npos) {
                         return Outcome::NotPlain;
                     }
                 }
@@ -278,8 +282,14 @@ PlainRunScanner::Outcome PlainRunScanner::parseElement(const char*& at, const ch
         }
         ++p;
     }
-    if (!addEvent(Event::End, name)) {
-        return Outcome::NotPlain;
+    if (hasChildren) {
+        if (!addEvent(Event::End, name)) {
+            return Outcome::NotPlain;
+        }
+    } else {
+        Event& leaf = out_->events_[start];
+        leaf.kind = Event::Leaf;
+        leaf.text = text;
     }
     at = p;
     return Outcome::Complete;
@@ -300,8 +310,8 @@ void PlainElements::tell(std::size_t index, std::string_view space, XmlHandler& 
         tellEvents(i, end, space, handler);
     } catch (const ContentError&) {
         // The texts point into the scanned bytes: the line ends between them place the event.
-        const char* from = events_[first].text.data();
-        const char* to = events_[i].text.data();
+        const char* from = events_[first].name.data();
+        const char* to = events_[i].name.data();
         lineEndsIntoFailedElement_ = static_cast<std::size_t>(std::count(from, to, '\n'));
         throw;
     }
@@ -311,28 +321,17 @@ void PlainElements::tellEvents(std::size_t& i, std::size_t end, std::string_view
                                XmlHandler& handler) const {
     for (; i < end; ++i) {
         const Event& event = events_[i];
-        const XmlName name{space, event.text};
+        const XmlName name{space, event.name};
+        const std::span attributes(attributes_.data() + event.firstAttribute, event.attributeCount);
         switch (event.kind) {
-            case Event::Start: {
-                const std::span attributes(attributes_.data() + event.firstAttribute,
-                                           event.attributeCount);
-                // A start, perhaps its text, and its end make a leaf element.
-                const bool withText = i + 2 < end && events_[i + 1].kind == Event::Text;
-                const std::size_t endAt = withText ? i + 2 : i + 1;
-                if (endAt < end && events_[endAt].kind == Event::End) {
-                    handler.leafElement(name, attributes,
-                                        withText ? events_[i + 1].text : std::string_view());
-                    i = endAt;
-                } else {
-                    handler.startElement(name, attributes);
-                }
+            case Event::Start:
+                handler.startElement(name, attributes);
                 break;
-            }
+            case Event::Leaf:
+                handler.leafElement(name, attributes, event.text);
+                break;
             case Event::End:
                 handler.endElement(name);
-                break;
-            case Event::Text:
-                handler.characters(event.text);
                 break;
         }
     }

@@ -34,11 +34,13 @@ public:
 
 private:
     friend class PlainRunScanner;
+    // An element without children is one event, a leaf; the others a start and an end.
     struct Event {
-        enum Kind : unsigned char { Start, End, Text } kind;
+        enum Kind : unsigned char { Start, End, Leaf } kind;
         unsigned char attributeCount;
         std::uint32_t firstAttribute;
-        std::string_view text;  // the name of a Start or End
+        std::string_view name;
+        std::string_view text;  // of a leaf
     };
     struct Element {
         std::size_t firstEvent;
@@ -76,7 +78,7 @@ private:
 
     Outcome parseElement(const char*& at, const char* end, int depth);
     Outcome parseStartTag(const char*& at, const char* end, std::string_view& name, bool& empty);
-    bool addEvent(Event::Kind kind, std::string_view text, std::size_t firstAttribute = 0,
+    bool addEvent(Event::Kind kind, std::string_view name, std::size_t firstAttribute = 0,
                   std::size_t attributeCount = 0);
     const char* skipBlanks(const char* at, const char* end);
 
