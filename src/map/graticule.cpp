@@ -1,6 +1,9 @@
 #include "map/graticule.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "map/round_numbers.h"
 
 namespace corvane::map {
 
@@ -15,14 +18,7 @@ double graticuleStep(double degreesPerPixel, double minPixels) {
         }
         return 90.0;
     }
-    double power = std::pow(10.0, std::floor(std::log10(std::max(wanted, 1e-9))));
-    for (;; power *= 10) {
-        for (const double step : {1.0, 2.0, 5.0}) {
-            if (step * power >= wanted) {
-                return step * power;
-            }
-        }
-    }
+    return roundNumberAtLeast(std::max(wanted, 1e-9));
 }
 
 std::vector<double> graticuleLines(double from, double to, double step) {

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "map/round_numbers.h"
 #include "tracklog/geo_distance.h"
 
 namespace corvane::map {
@@ -28,17 +29,6 @@ UnitWords wordsOf(int unit) {
     }
 }
 
-// The largest of 1, 2 and 5 times a power of ten not above limit (limit > 0).
-double roundDown(double limit) {
-    const double power = std::pow(10.0, std::floor(std::log10(limit)));
-    for (const double step : {5.0, 2.0, 1.0}) {
-        if (step * power <= limit * (1 + 1e-12)) {
-            return step * power;
-        }
-    }
-    return power;
-}
-
 std::string numberText(double value) {
     std::array<char, 32> buffer{};
     const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
@@ -54,10 +44,10 @@ ScaleBar scaleBarFor(double metresPerPixel, double maxPixels, int unit) {
     const UnitWords words = wordsOf(unit);
     const double limitMetres = metresPerPixel * maxPixels;
     if (limitMetres >= words.largeMetres) {
-        const double large = roundDown(limitMetres / words.largeMetres);
+        const double large = roundNumberAtMost(limitMetres / words.largeMetres);
         return {large * words.largeMetres / metresPerPixel, numberText(large) + ' ' + words.large};
     }
-    const double small = roundDown(limitMetres / words.smallMetres);
+    const double small = roundNumberAtMost(limitMetres / words.smallMetres);
     return {small * words.smallMetres / metresPerPixel, numberText(small) + ' ' + words.small};
 }
 

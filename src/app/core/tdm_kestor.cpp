@@ -18,6 +18,8 @@ const QString kDaylightSavingName = QStringLiteral("DayLightSavingTime");
 const QString kDownloadDaylightSavingName = QStringLiteral("DaylightSavingtime");
 const QString kMeasureUnitName = QStringLiteral("MesureUnit");
 const QString kViewerPathName = QStringLiteral("GoogleEarthPath");
+const QString kTileUrlTemplateName = QStringLiteral("TileUrlTemplate");
+const QString kTrackWindowGeometryName = QStringLiteral("TrackWindowGeometry");
 
 }  // namespace
 
@@ -79,6 +81,12 @@ void TdmKestor::readSettings() {
     if (registry_->valueExists(kViewerPathName)) {
         GoogleEarthPath = registry_->readString(kViewerPathName);
     }
+    for (auto [name, setting] : {std::pair{kTileUrlTemplateName, &TileUrlTemplate},
+                                 std::pair{kTrackWindowGeometryName, &TrackWindowGeometry}}) {
+        if (registry_->valueExists(name)) {
+            *setting = registry_->readString(name);
+        }
+    }
 }
 
 void TdmKestor::writeFirstRunSettings() {
@@ -134,11 +142,25 @@ void TdmKestor::SaveExportSettings(qint32 timeZoneDifferent, qint32 recordInterv
 
 void TdmKestor::SaveGoogleEarthPath(const QString& path) {
     GoogleEarthPath = path;
+    saveString(kViewerPathName, GoogleEarthPath);
+}
+
+void TdmKestor::SaveTileUrlTemplate(const QString& urlTemplate) {
+    TileUrlTemplate = urlTemplate;
+    saveString(kTileUrlTemplateName, TileUrlTemplate);
+}
+
+void TdmKestor::SaveTrackWindowGeometry(const QString& geometry) {
+    TrackWindowGeometry = geometry;
+    saveString(kTrackWindowGeometryName, TrackWindowGeometry);
+}
+
+void TdmKestor::saveString(const QString& name, const QString& value) {
     if (!registry_) {
-        throw SettingsError(QStringLiteral("Failed to set data for '%1'").arg(kViewerPathName));
+        throw SettingsError(QStringLiteral("Failed to set data for '%1'").arg(name));
     }
     registry_->openKey(FRegistryKey, true);
-    registry_->writeString(kViewerPathName, GoogleEarthPath);
+    registry_->writeString(name, value);
     registry_->closeKey();
 }
 

@@ -30,6 +30,7 @@ class DialogProvider;
 class PhotoPreviewLoader;
 class TFrmParameters;
 class ThumbnailBrowser;
+class TrackWindow;
 struct JobOutcome;
 
 // The main window. It holds no data: every control shows state of the data module or calls one
@@ -85,6 +86,10 @@ public:
     void ButtonDeleteAllMappingClick();
     void DBGrid1CellClick(int column);
     void ButtonKMZClick();
+    // Opens the track window (main_window_track.cpp).
+    void ButtonTrackClick();
+    // Null until the track window was first opened.
+    TrackWindow* trackWindow() const { return trackWindow_; }
 
     // Controls.
     QLabel* Image1;  // banner
@@ -110,6 +115,7 @@ public:
     QComboBox* ComboBoxSpeedOver;
     QToolButton* ButtonFiltering;
     QToolButton* ButtonLandmark;
+    QToolButton* ButtonTrack;
     QSplitter* Splitter1;
     QTreeWidget* TreeView1;
     QTableView* DBGrid1;
@@ -174,6 +180,14 @@ private:
     bool chooseViewerIfMissing();
     void finishKmzExport(const JobOutcome& outcome, const TdmKestor::KmzExportReport& report,
                          const QString& archive);
+    // Selects the photo of the cursor's fix in the photo panel, first showing its folder there
+    // when the panel shows another and openItsFolder holds.
+    void showPhotoOfCurrentFix(bool openItsFolder);
+
+    // Track window (main_window_track.cpp).
+    void wireTrackWindow();
+    void chooseTrackFix(std::uint32_t row, bool withPhoto);
+    void filterToTrackSpan(DateTime first, DateTime last);
 
     TdmKestor& dm_;
     TFrmParameters& parameters_;
@@ -184,6 +198,7 @@ private:
     BackgroundJob* mappingJob_ = nullptr;
     BackgroundJob* kmzJob_ = nullptr;
     PhotoPreviewLoader* photoPreview_ = nullptr;
+    TrackWindow* trackWindow_ = nullptr;
     MappingObserver mappingObserver_;
     bool shown_ = false;
     bool followingStore_ = false;

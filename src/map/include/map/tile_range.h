@@ -1,6 +1,7 @@
 #pragma once
 
 #include <compare>
+#include <cstdint>
 #include <vector>
 
 #include "map/map_viewport.h"
@@ -15,6 +16,12 @@ struct TileId {
     int y = 0;
     auto operator<=>(const TileId&) const = default;
 };
+
+// One number per tile, for hash tables and caches.
+inline std::uint64_t tileKey(TileId tile) {
+    return (static_cast<std::uint64_t>(tile.zoom) << 58) |
+           (static_cast<std::uint64_t>(tile.x) << 29) | static_cast<std::uint64_t>(tile.y);
+}
 
 // Tiles along one side of the world at zoom.
 inline int tilesPerSide(int zoom) {
