@@ -26,6 +26,12 @@ ProfileSeries::ProfileSeries(std::span<const TrackSample> samples) {
         if (rows_.empty()) {
             startSeconds_ = sample.time;
         }
+        const TrackSample* previous = rows_.empty() ? nullptr : &samples[rows_.back()];
+        if (previous == nullptr || previous->mode != sample.mode ||
+            previous->journey != sample.journey) {
+            journeys_.emplace_back(rows_.size(), rows_.size());
+        }
+        ++journeys_.back().second;
         if (sample.has(TrackSample::kHasPosition)) {
             walk.push_back({sample.latitude, sample.longitude});
             walkIndex.push_back(rows_.size());

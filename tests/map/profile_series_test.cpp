@@ -34,6 +34,9 @@ TEST(ProfileSeriesTest, MeasuresTimeAndDistanceAlongEachJourney) {
     EXPECT_EQ(std::vector<double>(seconds.begin(), seconds.end()),
               (std::vector<double>{0, 10, 20, 30, 800, 810}));
     EXPECT_EQ(series.timeAt(4), DateTime::fromSeconds(900));
+    using Run = std::pair<std::size_t, std::size_t>;
+    EXPECT_EQ(std::vector<Run>(series.journeys().begin(), series.journeys().end()),
+              (std::vector<Run>{{0, 4}, {4, 6}}));
 
     const double step =
         1000 * static_cast<double>(GeoDistance(kUnitKilometres, 22.500, 113.9, 22.501, 113.9));

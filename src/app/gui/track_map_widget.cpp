@@ -1,5 +1,6 @@
 #include "track_map_widget.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -183,8 +184,7 @@ void TrackMapWidget::mouseMoveEvent(QMouseEvent* event) {
     }
     const QPoint step = at - lastDrag_;
     lastDrag_ = at;
-    viewport_.panBy(step.x(), step.y());
-    moved();
+    panBy(step);
 }
 
 void TrackMapWidget::mouseReleaseEvent(QMouseEvent* event) {
@@ -222,8 +222,45 @@ void TrackMapWidget::wheelEvent(QWheelEvent* event) {
         return;
     }
     wheelAngle_ -= notches * 120;
-    const QPointF at = event->position();
-    viewport_.zoomAround({at.x(), at.y()}, viewport_.zoom() + notches);
+    zoomBy(notches, event->position().toPoint());
+}
+
+void TrackMapWidget::keyPressEvent(QKeyEvent* event) {
+    const QPoint centre(width() / 2, height() / 2);
+    const int step = std::max(width(), height()) / 8;
+    switch (event->key()) {
+        case Qt::Key_Plus:
+        case Qt::Key_Equal:
+            zoomBy(1, centre);
+            break;
+        case Qt::Key_Minus:
+            zoomBy(-1, centre);
+            break;
+        case Qt::Key_Left:
+            panBy({step, 0});
+            break;
+        case Qt::Key_Right:
+            panBy({-step, 0});
+            break;
+        case Qt::Key_Up:
+            panBy({0, step});
+            break;
+        case Qt::Key_Down:
+            panBy({0, -step});
+            break;
+        default:
+            QWidget::keyPressEvent(event);
+    }
+}
+
+void TrackMapWidget::panBy(QPoint step) {
+    viewport_.panBy(step.x(), step.y());
+    moved();
+}
+
+void TrackMapWidget::zoomBy(int steps, QPoint around) {
+    viewport_.zoomAround({static_cast<double>(around.x()), static_cast<double>(around.y())},
+                         viewport_.zoom() + steps);
     moved();
 }
 

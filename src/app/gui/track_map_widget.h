@@ -31,6 +31,7 @@ public:
     // A new view to draw; with fit, the map is fitted to it.
     void setTrack(std::shared_ptr<const map::TrackGeometry> geometry, bool fit);
     const map::TrackGeometry* track() const { return geometry_.get(); }
+    const std::shared_ptr<const map::TrackGeometry>& trackShared() const { return geometry_; }
     void setTileTemplate(std::optional<map::TileUrlTemplate> tiles);
     // The cursor's fix (a view row; none hides it). A fix outside the map is brought into it.
     void setCursorRow(std::optional<std::uint32_t> row);
@@ -39,6 +40,10 @@ public:
     void setDistanceUnit(int unit);
     // Shows the whole view.
     void fitToView();
+    // Moves the picture by step pixels, as a drag does.
+    void panBy(QPoint step);
+    // Zooms by steps levels (negative: out) keeping the place under around where it is.
+    void zoomBy(int steps, QPoint around);
 
     const map::MapViewport& viewport() const { return viewport_; }
     // Where a world point lies on the widget.
@@ -68,6 +73,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:

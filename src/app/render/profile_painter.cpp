@@ -2,9 +2,11 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
+#include <QPolygonF>
 
 #include <cmath>
+#include <span>
+#include <vector>
 
 #include "map/round_numbers.h"
 #include "map_style.h"
@@ -29,13 +31,17 @@ struct ValueScale {
 
 // A vertical scale from a round number below the lowest value to one above the highest.
 ValueScale valueScale(std::optional<map::ColumnSpan> range, double pixels) {
-    const double low = range ? range->low : 0;
-    const double high = range ? range->high : 1;
-    const double span = std::max(high - low, 1.0);
+    double low = range ? range->low : 0;
+    double high = range ? range->high : 1;
+    // A flat series (a boat, a parked logger) is drawn across the middle, not on the frame.
+    if (high - low < 1) {
+        const double middle = (low + high) / 2;
+        low = middle - 1;
+        high = middle + 1;
+    }
     const double step =
-        map::roundNumberAtLeast(span * kMinValueTickSpacing / std::max(pixels, 1.0));
-    return {std::floor(low / step) * step, std::ceil(high / step) * step + (high == low ? step : 0),
-            step};
+        map::roundNumberAtLeast((high - low) * kMinValueTickSpacing / std::max(pixels, 1.0));
+    return {std::floor(low / step) * step, std::ceil(high / step) * step, step};
 }
 
 double yOf(const ValueScale& scale, const QRectF& plot, double value) {
@@ -120,62 +126,85 @@ void paintValueLabels(QPainter& painter, const ProfileChart& chart, const ValueS
     painter.drawText(titleBox, (left ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignTop, title);
 }
 
-// Splits the columns into runs without gaps and hands each run's columns to draw.
-template <typename Draw>
-void forEachRun(const std::vector<std::optional<map::ColumnSpan>>& columns, Draw draw) {
-    std::size_t start = 0;
-    while (start < columns.size()) {
-        while (start < columns.size() && !columns[start]) {
-            ++start;
+// The outline of one journey's values as the chart draws it: through every sample where they
+// are sparser than the pixels, else through each pixel column's highest value (top) and back
+// through its lowest (bottom). Missing values split the outline into pieces.
+struct Outline {
+    std::vector<QPolygonF> tops;
+    std::vector<QPolygonF> bottoms;
+};
+
+Outline outlineOf(const ProfileChart& chart, std::span<const double> xs,
+                  std::span<const float> values, const ValueScale& scale) {
+    Outline outline;
+    const auto add = [&](double x, double high, double low, bool fresh) {
+        if (fresh || outline.tops.empty()) {
+            outline.tops.emplace_back();
+            outline.bottoms.emplace_back();
         }
-        std::size_t end = start;
-        while (end < columns.size() && columns[end]) {
-            ++end;
+        outline.tops.back() << QPointF(x, yOf(scale, chart.plot, high));
+        outline.bottoms.back() << QPointF(x, yOf(scale, chart.plot, low));
+    };
+    const double left = chart.pixelOf(xs.front());
+    const double width = chart.pixelOf(xs.back()) - left;
+    if (static_cast<double>(xs.size()) <= 2 * width + 2) {
+        bool fresh = true;
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            if (std::isnan(values[i])) {
+                fresh = true;
+                continue;
+            }
+            add(chart.pixelOf(xs[i]), values[i], values[i], fresh);
+            fresh = false;
         }
-        if (end > start) {
-            draw(start, end);
-        }
-        start = end;
+        return outline;
     }
+    const int columns = static_cast<int>(std::ceil(width)) + 1;
+    const auto envelope = map::columnEnvelope(xs, values, xs.front(), xs.back(), columns);
+    const double columnWidth = width / columns;
+    bool fresh = true;
+    for (std::size_t c = 0; c < envelope.size(); ++c) {
+        // Dense samples leave no column empty but where values are missing.
+        if (!envelope[c]) {
+            fresh = true;
+            continue;
+        }
+        add(left + (c + 0.5) * columnWidth, envelope[c]->high, envelope[c]->low, fresh);
+        fresh = false;
+    }
+    return outline;
 }
 
 void paintSeries(QPainter& painter, const ProfileChart& chart, const map::ProfileSeries& series,
                  map::ProfileQuantity quantity, const ValueScale& scale, bool filled) {
-    const int columns = std::max(1, static_cast<int>(chart.plot.width()));
-    const auto envelope = map::columnEnvelope(series.axis(chart.axis), series.values(quantity),
-                                              chart.from, chart.to, columns);
-    const double columnWidth = chart.plot.width() / columns;
     const QColor colour =
         quantity == map::ProfileQuantity::Altitude ? style::kAltitude : style::kSpeed;
-    forEachRun(envelope, [&](std::size_t start, std::size_t end) {
-        // The band from each column's highest value down to its lowest: a line where a column
-        // holds one sample, a filled band where it holds many.
-        QPainterPath band;
-        for (std::size_t c = start; c < end; ++c) {
-            const QPointF top(chart.plot.left() + (c + 0.5) * columnWidth,
-                              yOf(scale, chart.plot, envelope[c]->high));
-            c == start ? band.moveTo(top) : band.lineTo(top);
-        }
-        for (std::size_t c = end; c-- > start;) {
-            band.lineTo(chart.plot.left() + (c + 0.5) * columnWidth,
-                        yOf(scale, chart.plot, envelope[c]->low));
-        }
-        band.closeSubpath();
-        if (filled) {
-            QPainterPath area;
-            area.moveTo(chart.plot.left() + (start + 0.5) * columnWidth, chart.plot.bottom());
-            for (std::size_t c = start; c < end; ++c) {
-                area.lineTo(chart.plot.left() + (c + 0.5) * columnWidth,
-                            yOf(scale, chart.plot, envelope[c]->high));
+    const std::span<const double> xs = series.axis(chart.axis);
+    const std::span<const float> values = series.values(quantity);
+    for (const auto& [first, end] : series.journeys()) {
+        const Outline outline = outlineOf(chart, xs.subspan(first, end - first),
+                                          values.subspan(first, end - first), scale);
+        for (std::size_t piece = 0; piece < outline.tops.size(); ++piece) {
+            const QPolygonF& top = outline.tops[piece];
+            QPolygonF band = top;
+            for (auto point = outline.bottoms[piece].crbegin();
+                 point != outline.bottoms[piece].crend(); ++point) {
+                band << *point;
             }
-            area.lineTo(chart.plot.left() + (end - 0.5) * columnWidth, chart.plot.bottom());
-            area.closeSubpath();
-            painter.fillPath(area, style::kAltitudeFill);
+            if (filled) {
+                QPolygonF area = top;
+                area << QPointF(top.back().x(), chart.plot.bottom())
+                     << QPointF(top.front().x(), chart.plot.bottom());
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(style::kAltitudeFill);
+                painter.drawPolygon(area);
+            }
+            // A band where a column holds many values, a line where it holds one.
+            painter.setPen(QPen(colour, 1.5));
+            painter.setBrush(colour);
+            painter.drawPolygon(band);
         }
-        painter.setPen(QPen(colour, 1.5));
-        painter.setBrush(colour);
-        painter.drawPath(band);
-    });
+    }
 }
 
 }  // namespace

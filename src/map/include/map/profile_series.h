@@ -41,6 +41,9 @@ public:
         return quantity == ProfileQuantity::Altitude ? altitudes_ : speeds_;
     }
     std::span<const std::uint32_t> rows() const { return rows_; }
+    // Runs of samples of one journey, as [first, end) index pairs: a profile draws each journey
+    // as one unbroken line and leaves the gaps between journeys open.
+    std::span<const std::pair<std::size_t, std::size_t>> journeys() const { return journeys_; }
     DateTime timeAt(std::size_t index) const {
         return DateTime::fromSeconds(startSeconds_ + static_cast<std::int64_t>(seconds_[index]));
     }
@@ -63,6 +66,7 @@ private:
     std::vector<float> altitudes_;
     std::vector<float> speeds_;
     std::vector<std::uint32_t> rows_;
+    std::vector<std::pair<std::size_t, std::size_t>> journeys_;
 };
 
 // For a drawing columns wide of positions from `from` to `to`: the lowest and highest value of
