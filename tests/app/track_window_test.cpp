@@ -22,6 +22,7 @@
 #include "log_table_model.h"
 #include "main_window.h"
 #include "map/tile_range.h"
+#include "map/tile_url_template.h"
 #include "map_style.h"
 #include "profile_widget.h"
 #include "thumbnail_browser.h"
@@ -241,6 +242,31 @@ private slots:
         }
     }
 
+    void tilesAMapNoLongerShowsAreNotFetched() {
+        render::TileLoader loader;
+        loader.setTemplate(map::TileUrlTemplate::parse(server_->urlTemplate().toStdString()));
+        // Two start at once; when the map has moved on before the rest start, only what it
+        // shows now is fetched.
+        loader.request({{5, 1, 1}, {5, 1, 2}, {5, 1, 3}, {5, 1, 4}});
+        loader.request({{5, 9, 9}});
+        QTRY_VERIFY(loader.idle());
+        QCOMPARE(server_->requestedPaths,
+                 (QStringList{QStringLiteral("/5/1/1.png"), QStringLiteral("/5/1/2.png"),
+                              QStringLiteral("/5/9/9.png")}));
+        QVERIFY(loader.image({5, 9, 9}) != nullptr);
+        // A tile at hand is not fetched again; a missing one is given up for a while.
+        loader.request({{5, 9, 9}, {6, 99, 99}});
+        QTRY_VERIFY(loader.idle());
+        server_->stop();
+        QSignalSpy failures(&loader, &render::TileLoader::tileFailed);
+        loader.request({{5, 9, 9}, {7, 1, 1}});
+        QTRY_COMPARE(failures.count(), 1);
+        QTRY_VERIFY(loader.idle());
+        loader.request({{7, 1, 1}});
+        QVERIFY(loader.idle());
+        QCOMPARE(failures.count(), 1);
+    }
+
     void offlineShowsThePlainMapAndNoErrorBox() {
         const QString unreachable = server_->urlTemplate();
         server_->stop();
@@ -286,8 +312,12 @@ private slots:
         QCOMPARE(app->dm->CDSKestor.cursorRow(), std::size_t(2));
         QCOMPARE(track->map()->cursorRow(), std::optional<std::uint32_t>(2));
         const QImage picture = track->map()->grab().toImage();
+        // The ring around the cursor's fix.
         const QPoint cursor = track->map()->pixelOf(map::project(22.501, 113.920));
-        QVERIFY(near(picture.pixelColor(cursor), render::style::kCursorFill, 2));
+        const int radius = static_cast<int>(render::style::kCursorRadius);
+        for (const QPoint& onRing : {QPoint(radius, 0), QPoint(0, -radius), QPoint(-radius, 0)}) {
+            QVERIFY(near(picture.pixelColor(cursor + onRing), render::style::kCursorRing, 30));
+        }
 
         // A click beside the fourth fix: the grid goes to it.
         const QPoint fourth = track->map()->pixelOf(map::project(22.503, 113.930)) + QPoint(3, 2);

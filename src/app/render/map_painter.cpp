@@ -138,9 +138,14 @@ void paintMarkers(QPainter& painter, const map::MapViewport& viewport,
 void paintCursor(QPainter& painter, const map::MapViewport& viewport, map::WorldPoint fix) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setBrush(Qt::NoBrush);
+    // Hollow, so a photo marker under it stays in sight; the light halo keeps it visible on a
+    // dark line or tile.
+    const QPointF at = onScreen(viewport, fix);
+    painter.setPen(QPen(style::kCursorHalo, 6));
+    painter.drawEllipse(at, style::kCursorRadius, style::kCursorRadius);
     painter.setPen(QPen(style::kCursorRing, 3));
-    painter.setBrush(style::kCursorFill);
-    painter.drawEllipse(onScreen(viewport, fix), style::kCursorRadius, style::kCursorRadius);
+    painter.drawEllipse(at, style::kCursorRadius, style::kCursorRadius);
     painter.restore();
 }
 
