@@ -21,33 +21,17 @@
 #include <stdexcept>
 #include <vector>
 
-#include "dialog_provider.h"
 #include "main_window.h"
 #include "parameters_dialog.h"
+#include "scripted_dialogs.h"
 #include "tdm_kestor.h"
 #include "track_map_widget.h"
 #include "track_window.h"
+#include "window_benchmark_main.h"
 
 using namespace corvane::app;
 
 namespace {
-
-class NoDialogs : public DialogProvider {
-public:
-    bool confirm(QWidget*, const QString& text, const QString&, Icon) override {
-        throw std::runtime_error("unexpected question: " + text.toStdString());
-    }
-    void notify(QWidget*, const QString& text, const QString&, Icon) override {
-        throw std::runtime_error("unexpected notice: " + text.toStdString());
-    }
-    std::optional<FileChoice> openFile(QWidget*, const QString&, const QString&) override {
-        return {};
-    }
-    std::optional<FileChoice> saveFile(QWidget*, const QString&, const QString&) override {
-        return {};
-    }
-    void openDocument(const QString&) override {}
-};
 
 // The log of CORVANE_BENCH_LOG, or one of a million fixes made once per run.
 std::filesystem::path benchLog() {
@@ -102,7 +86,8 @@ struct TrackOnLargeLog {
     }
 
     QTemporaryDir folder;
-    NoDialogs dialogs;
+    // Nothing asks anything while the map is used: a dialog would stop the run loudly.
+    test::ScriptedDialogs dialogs;
     TFrmParameters parameters;
     std::unique_ptr<TdmKestor> dm;
     std::unique_ptr<TFrmMain> window;
@@ -209,11 +194,5 @@ BENCHMARK(BM_RenderCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->Itera
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    Q_INIT_RESOURCE(icons);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWindowBenchmarks(argc, argv);
 }

@@ -6,24 +6,10 @@
 # usage: scripts/screenshot-track.sh [OUT_FOLDER]   (default: the current folder)
 # Needs xvfb, imagemagick and exiftool (for the photos); installs xdotool through apt if missing.
 set -euo pipefail
-repo=$(cd "$(dirname "$0")/.." && pwd)
-tools="$repo/tools"
-build=${BUILD_DIR:-$repo/build/screenshot}
 out=$(realpath -m "${1:-.}")
 mkdir -p "$out"
-
-if ! command -v xdotool > /dev/null; then
-    apt-get install -y xdotool > /dev/null
-fi
-cmake -S "$repo" -B "$build" -G Ninja > /dev/null
-ninja -C "$build" corvane corvane-cli > /dev/null
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-python3 "$tools/gen_log.py" 30000 "$work/log.nav"
-TZ_OFFSET_HOURS=0 "$tools/gen_photos.sh" 12 "$work/photos" > /dev/null
-"$build/src/cli/corvane-cli" geotag "$work/log.nav" "$work/photos" \
-    --save-nav "$work/gps_log.nav" > /dev/null || true
+fixes=30000
+source "$(dirname "$0")/screenshot-prepare.sh"
 # Settings of its own: no tiles, and the user's settings stay as they are.
 mkdir -p "$work/config/corvane"
 printf '{"Software\\\\Corvane": {"TileUrlTemplate": "none"}}' > "$work/config/corvane/settings.json"
@@ -31,19 +17,9 @@ printf '{"Software\\\\Corvane": {"TileUrlTemplate": "none"}}' > "$work/config/co
 cat > "$work/drive.sh" <<'DRIVE'
 #!/bin/bash
 set -euo pipefail
-cd "$1"
-XDG_CONFIG_HOME="$1/config" "$2" &
-app=$!
-window=""
-for _ in $(seq 100); do
-    window=$(xdotool search --name "Corvane 1" 2> /dev/null | head -1 || true)
-    [[ -n $window ]] && break
-    sleep 0.2
-done
-[[ -n $window ]] || { echo "the window did not appear" >&2; kill "$app"; exit 1; }
-sleep 1.5
-xdotool windowmove "$window" 0 0
-sleep 0.5
+# Settings of its own: the environment reaches the window.
+export XDG_CONFIG_HOME="$1/config"
+source "$1/start-window.sh"
 # "All" in the tree, then the track window's button (right of POI).
 xdotool mousemove 48 231 click 1
 sleep 1
