@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "main_window.h"
+#include "map/track_sample.h"
 #include "parameters_dialog.h"
 #include "scripted_dialogs.h"
 #include "tdm_kestor.h"
@@ -167,6 +168,16 @@ void BM_TreeSelectionToRedrawnMap(benchmark::State& state) {
     }
 }
 
+// The part of a view change the window's thread pays: copying what the map and the profile read
+// of the view, so that the workers never touch the log.
+void BM_CopyView(benchmark::State& state) {
+    TrackOnLargeLog app;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(corvane::map::copyView(app.dm->CDSKestor));
+    }
+    state.counters["fixes"] = static_cast<double>(app.dm->CDSKestor.recordCount());
+}
+
 // The batch tool's picture of the whole log, loading included, as a user runs it.
 void BM_RenderCommand(benchmark::State& state) {
     const QString log = QString::fromStdString(benchLog().string());
@@ -189,6 +200,7 @@ BENCHMARK(BM_TreeSelectionToRedrawnMap)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(6);
+BENCHMARK(BM_CopyView)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_RenderCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
