@@ -18,8 +18,6 @@ const QString kDaylightSavingName = QStringLiteral("DayLightSavingTime");
 const QString kDownloadDaylightSavingName = QStringLiteral("DaylightSavingtime");
 const QString kMeasureUnitName = QStringLiteral("MesureUnit");
 const QString kViewerPathName = QStringLiteral("GoogleEarthPath");
-const QString kTileUrlTemplateName = QStringLiteral("TileUrlTemplate");
-const QString kTrackWindowGeometryName = QStringLiteral("TrackWindowGeometry");
 
 }  // namespace
 
@@ -45,6 +43,7 @@ QString TdmKestor::DataModuleCreate() {
     registry_ = std::make_unique<SettingsStore>(environment_.settingsFile);
     try {
         readSettings();
+        readTrackWindowSettings();
     } catch (const std::exception&) {
         // Settings failures at start-up stay silent: reading stops at the failing value and the
         // remaining settings keep their initial values.
@@ -80,12 +79,6 @@ void TdmKestor::readSettings() {
     }
     if (registry_->valueExists(kViewerPathName)) {
         GoogleEarthPath = registry_->readString(kViewerPathName);
-    }
-    for (auto [name, setting] : {std::pair{kTileUrlTemplateName, &TileUrlTemplate},
-                                 std::pair{kTrackWindowGeometryName, &TrackWindowGeometry}}) {
-        if (registry_->valueExists(name)) {
-            *setting = registry_->readString(name);
-        }
     }
 }
 
@@ -142,25 +135,11 @@ void TdmKestor::SaveExportSettings(qint32 timeZoneDifferent, qint32 recordInterv
 
 void TdmKestor::SaveGoogleEarthPath(const QString& path) {
     GoogleEarthPath = path;
-    saveString(kViewerPathName, GoogleEarthPath);
-}
-
-void TdmKestor::SaveTileUrlTemplate(const QString& urlTemplate) {
-    TileUrlTemplate = urlTemplate;
-    saveString(kTileUrlTemplateName, TileUrlTemplate);
-}
-
-void TdmKestor::SaveTrackWindowGeometry(const QString& geometry) {
-    TrackWindowGeometry = geometry;
-    saveString(kTrackWindowGeometryName, TrackWindowGeometry);
-}
-
-void TdmKestor::saveString(const QString& name, const QString& value) {
     if (!registry_) {
-        throw SettingsError(QStringLiteral("Failed to set data for '%1'").arg(name));
+        throw SettingsError(QStringLiteral("Failed to set data for '%1'").arg(kViewerPathName));
     }
     registry_->openKey(FRegistryKey, true);
-    registry_->writeString(name, value);
+    registry_->writeString(kViewerPathName, GoogleEarthPath);
     registry_->closeKey();
 }
 
@@ -259,6 +238,43 @@ std::optional<int> TdmKestor::TreeView1GetImageIndex(NodeId node) const {
         return std::nullopt;
     }
     return *kind;
+}
+
+// ---- Track window -----------------------------------------------------------------------------
+
+namespace {
+
+const QString kTileUrlTemplateName = QStringLiteral("TileUrlTemplate");
+const QString kTrackWindowGeometryName = QStringLiteral("TrackWindowGeometry");
+
+}  // namespace
+
+void TdmKestor::readTrackWindowSettings() {
+    for (auto [name, setting] : {std::pair{kTileUrlTemplateName, &TileUrlTemplate},
+                                 std::pair{kTrackWindowGeometryName, &TrackWindowGeometry}}) {
+        if (registry_->valueExists(name)) {
+            *setting = registry_->readString(name);
+        }
+    }
+}
+
+void TdmKestor::SaveTileUrlTemplate(const QString& urlTemplate) {
+    TileUrlTemplate = urlTemplate;
+    saveString(kTileUrlTemplateName, TileUrlTemplate);
+}
+
+void TdmKestor::SaveTrackWindowGeometry(const QString& geometry) {
+    TrackWindowGeometry = geometry;
+    saveString(kTrackWindowGeometryName, TrackWindowGeometry);
+}
+
+void TdmKestor::saveString(const QString& name, const QString& value) {
+    if (!registry_) {
+        throw SettingsError(QStringLiteral("Failed to set data for '%1'").arg(name));
+    }
+    registry_->openKey(FRegistryKey, true);
+    registry_->writeString(name, value);
+    registry_->closeKey();
 }
 
 }  // namespace corvane::app
