@@ -151,6 +151,13 @@ private:
     QWidget* buildStatisticsPanel();
     QWidget* buildPhotoBlock();
     void wireControls();
+    // Track window (main_window_track.cpp).
+    void wireTrackWindow();
+    void chooseTrackFix(std::uint32_t row, bool withPhoto);
+    void filterToTrackSpan(DateTime first, DateTime last);
+    // Selects the photo of the cursor's fix in the photo panel, first showing its folder there
+    // when the panel shows another and openItsFolder holds.
+    void showPhotoOfCurrentFix(bool openItsFolder);
 
     // Runs a handler; an error that leaves it is shown in the error box and the window goes on.
     void guarded(const std::function<void()>& handler);
@@ -180,14 +187,6 @@ private:
     bool chooseViewerIfMissing();
     void finishKmzExport(const JobOutcome& outcome, const TdmKestor::KmzExportReport& report,
                          const QString& archive);
-    // Selects the photo of the cursor's fix in the photo panel, first showing its folder there
-    // when the panel shows another and openItsFolder holds.
-    void showPhotoOfCurrentFix(bool openItsFolder);
-
-    // Track window (main_window_track.cpp).
-    void wireTrackWindow();
-    void chooseTrackFix(std::uint32_t row, bool withPhoto);
-    void filterToTrackSpan(DateTime first, DateTime last);
 
     TdmKestor& dm_;
     TFrmParameters& parameters_;
@@ -198,10 +197,10 @@ private:
     BackgroundJob* mappingJob_ = nullptr;
     BackgroundJob* kmzJob_ = nullptr;
     PhotoPreviewLoader* photoPreview_ = nullptr;
-    TrackWindow* trackWindow_ = nullptr;
     MappingObserver mappingObserver_;
     bool shown_ = false;
     bool followingStore_ = false;
+    TrackWindow* trackWindow_ = nullptr;
 };
 
 }  // namespace corvane::app
