@@ -24,6 +24,7 @@
 #include "main_window.h"
 #include "parameters_dialog.h"
 #include "tdm_kestor.h"
+#include "window_benchmark_main.h"
 
 using namespace corvane::app;
 
@@ -163,11 +164,5 @@ BENCHMARK(BM_ScrollGrid)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterat
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    Q_INIT_RESOURCE(icons);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWindowBenchmarks(argc, argv);
 }

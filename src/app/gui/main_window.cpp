@@ -149,6 +149,7 @@ TFrmMain::TFrmMain(TdmKestor& dataModule, TFrmParameters& parameters, DialogProv
     }
     wireControls();
     wirePhotoPanel();
+    wireTrackWindow();
 }
 
 TFrmMain::~TFrmMain() {
@@ -260,6 +261,8 @@ QWidget* TFrmMain::buildFilterRow() {
     ButtonLandmark = pictureButton(row, "ButtonLandmark", "poi", QStringLiteral("POI"), 60);
     layout->addWidget(ButtonFiltering);
     layout->addWidget(ButtonLandmark);
+    ButtonTrack = pictureButton(row, "ButtonTrack", "track", QStringLiteral("Track"), 60);
+    layout->addWidget(ButtonTrack);
     layout->addStretch();
     return row;
 }

@@ -30,6 +30,7 @@ class DialogProvider;
 class PhotoView;
 class TFrmParameters;
 class ThumbnailBrowser;
+class TrackWindow;
 struct JobOutcome;
 
 // The main window. It holds no data: every control shows state of the data module or calls one
@@ -89,6 +90,10 @@ public:
     void ButtonDeleteAllMappingClick();
     void DBGrid1CellClick(int column);
     void ButtonKMZClick();
+    // Opens the track window (main_window_track.cpp).
+    void ButtonTrackClick();
+    // Null until the track window was first opened.
+    TrackWindow* trackWindow() const { return trackWindow_; }
 
     // Controls.
     QLabel* Image1;    // banner
@@ -116,6 +121,7 @@ public:
     QComboBox* ComboBoxSpeedOver;
     QToolButton* ButtonFiltering;
     QToolButton* ButtonLandmark;
+    QToolButton* ButtonTrack;
     QSplitter* Splitter1;
     QTreeWidget* TreeView1;
     QTableView* DBGrid1;
@@ -151,6 +157,13 @@ private:
     QWidget* buildStatisticsPanel();
     QWidget* buildPhotoBlock();
     void wireControls();
+    // Track window (main_window_track.cpp).
+    void wireTrackWindow();
+    void chooseTrackFix(std::uint32_t row, bool withPhoto);
+    void filterToTrackSpan(DateTime first, DateTime last);
+    // Selects the photo of the cursor's fix in the photo panel, first showing its folder there
+    // when the panel shows another and openItsFolder holds.
+    void showPhotoOfCurrentFix(bool openItsFolder);
 
     // Runs a handler; an error that leaves it is shown in the error box and the window goes on.
     void guarded(const std::function<void()>& handler);
@@ -199,6 +212,7 @@ private:
     MappingObserver mappingObserver_;
     bool shown_ = false;
     bool followingStore_ = false;
+    TrackWindow* trackWindow_ = nullptr;
 };
 
 }  // namespace corvane::app
