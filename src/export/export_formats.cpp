@@ -136,18 +136,21 @@ private:
     TGPX gpx_;
 };
 
+// A float field as its text reads back, as if written and read (a null field is the empty text,
+// which is no number).
+std::optional<double> floatFieldTextValue(const TrackPoint& fix, Field field, double value) {
+    return fix.isNull(field) ? std::nullopt : floatTextValue(value);
+}
+
 class NmeaRecordWriter : public RecordWriter {
 public:
     explicit NmeaRecordWriter(std::ostream& out) : nmea_(out) {}
     void add(const TrackPoint& fix, bool) override {
-        assignFieldText(text_, fix, Field::Longitude);
-        nmea_.setLongitude(text_);
-        assignFieldText(text_, fix, Field::Latitude);
-        nmea_.setLatitude(text_);
+        nmea_.setLongitude(floatFieldTextValue(fix, Field::Longitude, fix.longitude));
+        nmea_.setLatitude(floatFieldTextValue(fix, Field::Latitude, fix.latitude));
         assignFieldText(nmea_.Altitude, fix, Field::Altitude);
         nmea_.setGPSDateTime(fix.gpsDateTime);
-        assignFieldText(text_, fix, Field::Speed);
-        nmea_.setSpeed(text_);
+        nmea_.setSpeed(floatFieldTextValue(fix, Field::Speed, fix.speed));
         nmea_.NS.assign(fix.ns.view());
         nmea_.WE.assign(fix.ew.view());
         nmea_.WriteSentences();
@@ -157,7 +160,6 @@ public:
 
 private:
     TNMEA nmea_;
-    std::string text_;
 };
 
 class KmlRecordWriter : public RecordWriter {

@@ -1,7 +1,6 @@
 #include "export/xml_writer.h"
 
-#include <cstdint>
-#include <cstring>
+#include <array>
 #include <stdexcept>
 
 #include "tracklog/text_encoding.h"
@@ -14,39 +13,31 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 namespace {
 
-// Bytes of word equal to the byte in pattern (repeated eight times) get their high bit set.
-constexpr std::uint64_t kLowBits = 0x0101010101010101ULL;
-constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+// Bytes that a text cannot carry as they are: the five that take an entity, control characters
+// (tab, LF and CR among them, though most are kept) and every byte of a multi-byte character,
+// which are judged one by one. Looked up a byte at a time: the numbers and descriptions that make
+// up nearly all of a track hold none of them.
+constexpr auto kNeedsCare = [] {
+    std::array<bool, 256> needsCare{};
+    for (std::size_t byte = 0; byte < needsCare.size(); ++byte) {
+        needsCare[byte] = byte < 0x20 || byte >= 0x80 || byte == '&' || byte == '<' ||
+                          byte == '>' || byte == '\'' || byte == '"';
+    }
+    return needsCare;
+}();
 
-std::uint64_t hasByte(std::uint64_t word, unsigned char byte) {
-    const std::uint64_t x = word ^ (kLowBits * byte);
-    return (x - kLowBits) & ~x & kHighBits;
+bool needsCare(char c) {
+    return kNeedsCare[static_cast<unsigned char>(c)];
 }
 
-// Some byte of word is below 0x20 or above 0x7F.
-std::uint64_t hasControlOrHighByte(std::uint64_t word) {
-    return ((word - kLowBits * 0x20) & ~word & kHighBits) | (word & kHighBits);
-}
-
-// True when text is printable ASCII without any of the five characters that need an entity: the
-// numbers and descriptions that make up nearly all of a track are checked eight bytes at a time.
+// True when text is printable ASCII without any of the five characters that need an entity.
+// Every byte is looked at without a branch: texts are short, and plain nearly always.
 bool plainXmlText(std::string_view text) {
-    std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + i, sizeof word);
-        if ((hasByte(word, '&') | hasByte(word, '<') | hasByte(word, '>') | hasByte(word, '\'') |
-             hasByte(word, '"') | hasControlOrHighByte(word)) != 0) {
-            return false;
-        }
+    bool any = false;
+    for (const char c : text) {
+        any |= needsCare(c);
     }
-    for (; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c > 0x7F || c == '&' || c == '<' || c == '>' || c == '\'' || c == '"') {
-            return false;
-        }
-    }
-    return true;
+    return !any;
 }
 
 std::string_view entityOf(char c) {
@@ -102,8 +93,7 @@ void appendEscapedXml(std::string& out, std::string_view text) {
     // characters are copied whole, which is most of every document.
     std::size_t runStart = 0;
     for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c < 0x80 && entityOf(text[i]).empty()) {
+        if (!needsCare(text[i])) {
             ++i;
             continue;
         }

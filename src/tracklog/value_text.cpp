@@ -284,52 +284,59 @@ constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// The general form of magnitude > 0 when its shortest text has at most 15 significant digits and
-// takes no exponent, as for nearly every number of a log; false for any other, which the general
-// path then writes. Cheaper than the library's shortest formatting, with the same text:
-// the fewest decimals d for which the integer m nearest magnitude * 10^d gives back magnitude as
-// m / 10^d (m and 10^d exact doubles, so the division is correctly rounded and m.10^-d reads back
-// as magnitude). While m stays below 1E15 < 2^50, the doubles that round to magnitude span less
-// than a quarter of a unit at that scale, so m is the only candidate and the product's rounding
-// error cannot move it; the fewest decimals make the fewest digits, the shortest text. From 1E-5
-// on, that text is never below 1E-5 (where the general form would take an exponent): the values
-// that round to the double nearest 1E-5 include 1E-5 itself, and those of any larger double lie
-// above them.
-bool appendShortPlainFloat(std::string& out, double magnitude) {
+// A number as a whole count of units of 10^-decimals.
+struct ShortDecimal {
+    std::uint64_t units;
+    int decimals;
+};
+
+// magnitude > 0 as its shortest text when that has at most 15 significant digits and takes no
+// exponent in the general form, as for nearly every number of a log; nothing for any other,
+// which the general path then writes. Cheaper than the library's shortest formatting, with the
+// same digits: the fewest decimals d for which the integer m nearest magnitude * 10^d gives back
+// magnitude as m / 10^d (m and 10^d exact doubles, so the division is correctly rounded and
+// m.10^-d reads back as magnitude). While m stays below 1E15 < 2^50, the doubles that round to
+// magnitude span less than a quarter of a unit at that scale, so m is the only candidate and the
+// product's rounding error cannot move it; the fewest decimals make the fewest digits, the
+// shortest text. From 1E-5 on, that text is never below 1E-5 (where the general form would take
+// an exponent): the values that round to the double nearest 1E-5 include 1E-5 itself, and those
+// of any larger double lie above them.
+std::optional<ShortDecimal> shortDecimal(double magnitude) {
     if (!(magnitude >= 1e-5 && magnitude < 1e15)) {
-        return false;
+        return std::nullopt;
     }
     constexpr double kLimit = 1e15;
-    for (int decimals = 0; decimals < static_cast<int>(std::size(kExactPowersOfTen));
-         ++decimals) {
+    for (int decimals = 0; decimals < static_cast<int>(std::size(kExactPowersOfTen)); ++decimals) {
         const double scale = kExactPowersOfTen[decimals];
         const double units = std::nearbyint(magnitude * scale);
         if (units >= kLimit) {
-            return false;
+            return std::nullopt;
         }
-        if (units / scale != magnitude) {
-            continue;
+        if (units / scale == magnitude) {
+            return ShortDecimal{static_cast<std::uint64_t>(units), decimals};
         }
-        // Digits from the right: the decimals (with their leading zeros), the point, then the
-        // integer part, "0" at least.
-        auto whole = static_cast<std::uint64_t>(units);
-        char text[40];
-        char* at = text + sizeof text;
-        for (int i = 0; i < decimals; ++i) {
-            *--at = static_cast<char>('0' + whole % 10);
-            whole /= 10;
-        }
-        if (decimals > 0) {
-            *--at = '.';
-        }
-        do {
-            *--at = static_cast<char>('0' + whole % 10);
-            whole /= 10;
-        } while (whole != 0);
-        out.append(at, static_cast<std::size_t>(text + sizeof text - at));
-        return true;
     }
-    return false;
+    return std::nullopt;
+}
+
+// Digits from the right: the decimals (with their leading zeros), the point, then the integer
+// part, "0" at least.
+void appendShortDecimal(std::string& out, ShortDecimal number) {
+    std::uint64_t rest = number.units;
+    char text[40];
+    char* at = text + sizeof text;
+    for (int i = 0; i < number.decimals; ++i) {
+        *--at = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    }
+    if (number.decimals > 0) {
+        *--at = '.';
+    }
+    do {
+        *--at = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    out.append(at, static_cast<std::size_t>(text + sizeof text - at));
 }
 
 }  // namespace
@@ -347,14 +354,13 @@ void appendFloat(std::string& out, double value) {
         out.append("-INF");
         return;
     }
-    const std::size_t start = out.size();
-    if (value < 0) {
-        out.push_back('-');
-    }
-    if (appendShortPlainFloat(out, value < 0 ? -value : value)) {
+    if (const std::optional<ShortDecimal> number = shortDecimal(std::fabs(value))) {
+        if (value < 0) {
+            out.push_back('-');
+        }
+        appendShortDecimal(out, *number);
         return;
     }
-    out.resize(start);
     // Round to 15 significant digits first; the rounded exponent decides the form,
     // so 9.9999999999999999E-6 prints as 0.00001 like any value that rounds to it.
     const Significand number = significand(value < 0 ? -value : value);
@@ -387,6 +393,16 @@ void appendFloat(std::string& out, double value) {
     out.append(digits.substr(0, integerDigits));
     out.push_back('.');
     out.append(digits.substr(integerDigits));
+}
+
+std::optional<double> floatTextValue(double value) {
+    if (value == 0 || value != value) {
+        return 0.0;
+    }
+    if (shortDecimal(std::fabs(value))) {
+        return value;
+    }
+    return parseLogFloat(formatFloat(value));
 }
 
 std::string formatFloat(double value) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -259,6 +260,34 @@ TEST(FormatFloatTest, AgreesWithPrintfAtTheEdgesOfShortDecimals) {
         const double value = units / std::pow(10.0, decimals);
         if (value != 0) {
             ASSERT_EQ(formatFloat(value), generalFormByPrintf(value)) << std::hexfloat << value;
+        }
+    }
+}
+
+// The value without its text must be the value its text reads back as, whatever the value.
+TEST(FloatTextValueTest, IsWhatTheGeneralFormReadsBackAs) {
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(floatTextValue(std::nan("")), 0.0);
+    EXPECT_FALSE(floatTextValue(inf));
+    EXPECT_FALSE(floatTextValue(-inf));
+    EXPECT_EQ(floatTextValue(0.1 + 0.2), 0.3);
+    EXPECT_EQ(floatTextValue(113.954321), 113.954321);
+    std::mt19937_64 random(17);
+    for (int i = 0; i < 20'000; ++i) {
+        // Short decimals, full doubles and any bits at all, subnormals and huge ones among them.
+        double value = static_cast<double>(random() % 1'000'000'000) / 1e6;
+        if (i % 3 == 1) {
+            value = std::ldexp(static_cast<double>(random() >> 11),
+                               static_cast<int>(random() % 80) - 60);
+        } else if (i % 3 == 2) {
+            const std::uint64_t bits = random();
+            std::memcpy(&value, &bits, sizeof value);
+        }
+        const std::optional<double> expected = parseLogFloat(formatFloat(value));
+        const std::optional<double> actual = floatTextValue(value);
+        ASSERT_EQ(actual.has_value(), expected.has_value()) << std::hexfloat << value;
+        if (expected) {
+            ASSERT_EQ(*actual, *expected) << std::hexfloat << value;
         }
     }
 }
