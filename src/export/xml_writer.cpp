@@ -192,8 +192,16 @@ void XmlWriter::attribute(std::string_view name, std::string_view value) {
     out_.append(' ');
     out_.append(name);
     out_.append("=\"");
-    appendEscapedXml(out_.buffer(), value);
+    appendEscaped(value);
     out_.append('"');
+}
+
+void XmlWriter::appendEscaped(std::string_view text) {
+    if (plainXmlText(text)) {
+        out_.append(text);
+    } else {
+        appendEscapedXml(out_.buffer(), text);
+    }
 }
 
 void XmlWriter::startText(std::string_view value) {
@@ -214,7 +222,7 @@ void XmlWriter::rawText(std::string_view value) {
 
 void XmlWriter::text(std::string_view value) {
     startText(value);
-    appendEscapedXml(out_.buffer(), value);
+    appendEscaped(value);
 }
 
 void XmlWriter::close() {
@@ -244,19 +252,18 @@ void XmlWriter::element(std::string_view name, std::string_view textValue) {
         return;
     }
     startChild();
-    std::string& out = out_.buffer();
-    out.push_back('<');
-    out.append(name);
+    out_.append('<');
+    out_.append(name);
     if (textValue.empty()) {
-        out.append("/>");
+        out_.append("/>");
     } else {
-        out.push_back('>');
-        appendEscapedXml(out, textValue);
-        out.append("</");
-        out.append(name);
-        out.push_back('>');
+        out_.append('>');
+        appendEscaped(textValue);
+        out_.append("</");
+        out_.append(name);
+        out_.append('>');
     }
-    out.append(kLineEnd);
+    out_.append(kLineEnd);
 }
 
 void XmlWriter::finish() {

@@ -308,11 +308,18 @@ std::optional<ShortDecimal> shortDecimal(double magnitude) {
     constexpr double kLimit = 1e15;
     for (int decimals = 0; decimals < static_cast<int>(std::size(kExactPowersOfTen)); ++decimals) {
         const double scale = kExactPowersOfTen[decimals];
-        const double units = std::nearbyint(magnitude * scale);
-        if (units >= kLimit) {
+        const double product = magnitude * scale;
+        if (product >= kLimit) {
             return std::nullopt;
         }
-        if (units / scale == magnitude) {
+        // Rounded half up, without a call into the library: only an integer within a quarter of
+        // the product can give magnitude back, and that one is what half up finds. (Signed: the
+        // conversion to a signed integer is a single instruction.)
+        const auto units = static_cast<std::int64_t>(product + 0.5);
+        if (static_cast<double>(units) >= kLimit) {
+            return std::nullopt;
+        }
+        if (static_cast<double>(units) / scale == magnitude) {
             return ShortDecimal{static_cast<std::uint64_t>(units), decimals};
         }
     }

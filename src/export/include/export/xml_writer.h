@@ -73,6 +73,8 @@ private:
     // Checks that text may come now and, unless it is empty, ends the start tag.
     void startText(std::string_view value);
     void indent(std::size_t level);
+    // Text escaped; most texts need nothing escaped and join the pieces of markup around them.
+    void appendEscaped(std::string_view text);
     OpenElement& innermost();
 
     ChunkedOutput out_;
