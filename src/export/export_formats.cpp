@@ -172,8 +172,8 @@ public:
         assignFieldText(kml_.Longitude, fix, Field::Longitude);
         assignFieldText(kml_.Latitude, fix, Field::Latitude);
         assignFieldText(kml_.Altitude, fix, Field::Altitude);
-        kml_.GPSDateTime = fix.gpsDateTime;
-        assignFieldText(kml_.Speed, fix, Field::Speed);
+        // The time and the speed are left unset: the document shows neither, and writing the
+        // speed's text for every point would cost a fifth of the export.
         kml_.NS.assign(fix.ns.view());
         kml_.WE.assign(fix.ew.view());
         kml_.AddPoint();

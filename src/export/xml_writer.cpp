@@ -31,13 +31,24 @@ bool needsCare(char c) {
 }
 
 // True when text is printable ASCII without any of the five characters that need an entity.
-// Every byte is looked at without a branch: texts are short, and plain nearly always.
+// The bytes are looked at without a branch in runs of 64, and a run with any such byte ends the
+// look: texts are short and plain nearly always, and a long one (a path's coordinates, with a CR
+// after each point) has one early.
 bool plainXmlText(std::string_view text) {
-    bool any = false;
-    for (const char c : text) {
-        any |= needsCare(c);
+    constexpr std::ptrdiff_t kRun = 64;
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    while (at != end) {
+        const char* const runEnd = end - at > kRun ? at + kRun : end;
+        bool any = false;
+        for (; at != runEnd; ++at) {
+            any |= needsCare(*at);
+        }
+        if (any) {
+            return false;
+        }
     }
-    return !any;
+    return true;
 }
 
 std::string_view entityOf(char c) {
