@@ -9,6 +9,11 @@ namespace corvane {
 
 namespace {
 
+// The powers of ten that a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -66,29 +71,29 @@ bool isDecimalNumber(std::string_view text) {
 // such a mantissa and a power of ten up to 1E22 are exact doubles, so one division rounds
 // correctly. Gives nothing for any other form, which the general path then reads.
 std::optional<double> parseShortDecimal(std::string_view text) {
-    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    // A run of digits, then the fraction's; more than 15 digits wrap the mantissa around, but
+    // such a text is left to the general path anyway.
     std::uint64_t mantissa = 0;
-    int digits = 0;
-    int fractionDigits = 0;
-    bool inFraction = false;
-    for (const char c : text) {
-        if (isDigit(c)) {
-            if (++digits > 15) {
-                return std::nullopt;
-            }
-            mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
-            fractionDigits += inFraction ? 1 : 0;
-        } else if (c == '.' && !inFraction) {
-            inFraction = true;
-        } else {
-            return std::nullopt;
+    const auto readDigits = [&at, end, &mantissa] {
+        const char* const first = at;
+        for (; at != end && isDigit(*at); ++at) {
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(*at - '0');
         }
+        return static_cast<std::size_t>(at - first);
+    };
+    const std::size_t integerDigits = readDigits();
+    std::size_t fractionDigits = 0;
+    if (at != end && *at == '.') {
+        ++at;
+        fractionDigits = readDigits();
     }
-    if (digits == 0) {
+    const std::size_t digits = integerDigits + fractionDigits;
+    if (at != end || digits == 0 || digits > 15) {
         return std::nullopt;
     }
-    return static_cast<double>(mantissa) / kPowersOfTen[fractionDigits];
+    return static_cast<double>(mantissa) / kExactPowersOfTen[fractionDigits];
 }
 
 }  // namespace
@@ -279,10 +284,6 @@ Significand significand(double value) {
     std::from_chars(text.data() + exponentStart, text.data() + text.size(), out.exponent);
     return out;
 }
-
-constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // A number as a whole count of units of 10^-decimals.
 struct ShortDecimal {
