@@ -1,6 +1,8 @@
 #include "export/xml_writer.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 #include "tracklog/text_encoding.h"
@@ -15,8 +17,8 @@ namespace {
 
 // Bytes that a text cannot carry as they are: the five that take an entity, control characters
 // (tab, LF and CR among them, though most are kept) and every byte of a multi-byte character,
-// which are judged one by one. Looked up a byte at a time: the numbers and descriptions that make
-// up nearly all of a track hold none of them.
+// which are judged one by one. The numbers and descriptions that make up nearly all of a track
+// hold none of them. (plainSixteen finds the same bytes sixteen at a time.)
 constexpr auto kNeedsCare = [] {
     std::array<bool, 256> needsCare{};
     for (std::size_t byte = 0; byte < needsCare.size(); ++byte) {
@@ -30,25 +32,54 @@ bool needsCare(char c) {
     return kNeedsCare[static_cast<unsigned char>(c)];
 }
 
-// True when text is printable ASCII without any of the five characters that need an entity.
-// The bytes are looked at without a branch in runs of 64, and a run with any such byte ends the
-// look: texts are short and plain nearly always, and a long one (a path's coordinates, with a CR
-// after each point) has one early.
+// Sixteen bytes looked at side by side in a vector register (GCC and Clang give such vector
+// types on every target, in registers where it has them): one comparison per kind of byte that
+// needs care covers all sixteen. As signed bytes, those from 0x80 on are negative, so "below
+// 0x20" finds them with the control characters.
+using SixteenBytes = signed char __attribute__((vector_size(16)));
+
+bool plainSixteen(const char* bytes) {
+    SixteenBytes lanes;
+    std::memcpy(&lanes, bytes, sizeof lanes);
+    const SixteenBytes care = (lanes < 0x20) | (lanes == '&') | (lanes == '<') | (lanes == '>') |
+                              (lanes == '\'') | (lanes == '"');
+    std::uint64_t halves[2];
+    std::memcpy(halves, &care, sizeof halves);
+    return (halves[0] | halves[1]) == 0;
+}
+
+// Where the first byte at or after from that needs care is; the text's size when none does.
+// Sixteen bytes at a time, then byte by byte: the numbers and descriptions that make up nearly
+// all of a track need none, and a path's coordinates only a CR after each point.
+std::size_t nextNeedingCare(std::string_view text, std::size_t from) {
+    std::size_t at = from;
+    while (at + sizeof(SixteenBytes) <= text.size() && plainSixteen(text.data() + at)) {
+        at += sizeof(SixteenBytes);
+    }
+    while (at < text.size() && !needsCare(text[at])) {
+        ++at;
+    }
+    return at;
+}
+
+// True when no byte of text needs care. Quicker than nextNeedingCare for the short texts of a
+// track: the last bytes of a text of sixteen or more are looked at in a block that overlaps the
+// one before, and a shorter text's bytes without a branch.
 bool plainXmlText(std::string_view text) {
-    constexpr std::ptrdiff_t kRun = 64;
-    const char* at = text.data();
-    const char* const end = at + text.size();
-    while (at != end) {
-        const char* const runEnd = end - at > kRun ? at + kRun : end;
+    constexpr std::size_t kBlock = sizeof(SixteenBytes);
+    if (text.size() < kBlock) {
         bool any = false;
-        for (; at != runEnd; ++at) {
-            any |= needsCare(*at);
+        for (const char c : text) {
+            any |= needsCare(c);
         }
-        if (any) {
+        return !any;
+    }
+    for (std::size_t at = 0; at + kBlock <= text.size(); at += kBlock) {
+        if (!plainSixteen(text.data() + at)) {
             return false;
         }
     }
-    return true;
+    return plainSixteen(text.data() + text.size() - kBlock);
 }
 
 std::string_view entityOf(char c) {
@@ -95,32 +126,25 @@ XmlCharacter xmlCharacterAt(std::string_view text) {
 }  // namespace
 
 void appendEscapedXml(std::string& out, std::string_view text) {
-    if (plainXmlText(text)) {
-        out.append(text);
-        return;
-    }
     // One pass gives what the replacements one after another would: "&" goes first there, so
     // the entities brought in by the later ones are never escaped again. Runs of plain
     // characters are copied whole, which is most of every document.
-    std::size_t runStart = 0;
     for (std::size_t i = 0; i < text.size();) {
-        if (!needsCare(text[i])) {
-            ++i;
-            continue;
+        const std::size_t care = nextNeedingCare(text, i);
+        out.append(text.substr(i, care - i));
+        if (care == text.size()) {
+            return;
         }
-        out.append(text.substr(runStart, i - runStart));
-        if (const std::string_view entity = entityOf(text[i]); !entity.empty()) {
+        if (const std::string_view entity = entityOf(text[care]); !entity.empty()) {
             out.append(entity);
-            ++i;
+            i = care + 1;
         } else {
-            const XmlCharacter character = xmlCharacterAt(text.substr(i));
-            out.append(character.allowed ? text.substr(i, character.length)
+            const XmlCharacter character = xmlCharacterAt(text.substr(care));
+            out.append(character.allowed ? text.substr(care, character.length)
                                          : kReplacementCharacter);
-            i += character.length;
+            i = care + character.length;
         }
-        runStart = i;
     }
-    out.append(text.substr(runStart));
 }
 
 std::string escapeXml(std::string_view text) {

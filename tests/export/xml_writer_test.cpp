@@ -62,10 +62,18 @@ TEST(XmlEscapeTest, FindsWhatNeedsCareAnywhereInALongText) {
     const struct {
         std::string_view character;
         std::string_view written;
-    } characters[] = {
-        {"&", "&amp;"}, {"\"", "&quot;"}, {"\x01", "\xEF\xBF\xBD"}, {"\xC3\xA9", "\xC3\xA9"}};
+    } characters[] = {{"&", "&amp;"},
+                      {"\"", "&quot;"},
+                      {"'", "&apos;"},
+                      {"<", "&lt;"},
+                      {">", "&gt;"},
+                      {"\x01", "\xEF\xBF\xBD"},
+                      {"\xFF", "\xEF\xBF\xBD"},
+                      {"\t", "\t"},
+                      {"\xC3\xA9", "\xC3\xA9"},
+                      {"\x7F", "\x7F"}};
     for (const auto& c : characters) {
-        for (const std::size_t length : {1, 7, 8, 63, 64, 65, 130}) {
+        for (const std::size_t length : {1, 7, 8, 14, 15, 16, 17, 31, 32, 33, 64, 130}) {
             for (std::size_t at = 0; at <= length; ++at) {
                 const std::string before(at, 'a');
                 const std::string after(length - at, 'b');
