@@ -28,6 +28,7 @@ constexpr std::string_view kLineEnd = "\r\n";
 class LineRecordWriter : public RecordWriter {
 public:
     explicit LineRecordWriter(std::ostream& out) : out_(out) {}
+    explicit LineRecordWriter(std::string& records) : out_(records) {}
     void addWritten(std::string_view records) override {
         out_.append(records);
         out_.passOnIfFull();
@@ -113,7 +114,7 @@ class GpxRecordWriter : public RecordWriter {
 public:
     GpxRecordWriter(std::ostream& out, const ExportDocument& document)
         : gpx_(out, "Track" + formatDateTime(document.firstFix.gpsDateTime, "MMdd_HHmm")) {}
-    explicit GpxRecordWriter(std::ostream& out) : gpx_(out, TGPX::PointsOnly{}) {}
+    explicit GpxRecordWriter(std::string& records) : gpx_(records, TGPX::PointsOnly{}) {}
     void add(const TrackPoint& fix, bool) override {
         gpx_.trkTime.clear();
         if (hasGpxTime(fix)) {
@@ -145,6 +146,7 @@ std::optional<double> floatFieldTextValue(const TrackPoint& fix, Field field, do
 class NmeaRecordWriter : public RecordWriter {
 public:
     explicit NmeaRecordWriter(std::ostream& out) : nmea_(out) {}
+    explicit NmeaRecordWriter(std::string& records) : nmea_(records) {}
     void add(const TrackPoint& fix, bool) override {
         nmea_.setLongitude(floatFieldTextValue(fix, Field::Longitude, fix.longitude));
         nmea_.setLatitude(floatFieldTextValue(fix, Field::Latitude, fix.latitude));
@@ -193,10 +195,10 @@ std::unique_ptr<RecordWriter> openWriter(std::ostream& out, const ExportDocument
     }
 }
 
-// The writers built on the stream alone write records without a document around them.
+// The writers built on a string alone write records without a document around them.
 template <typename Writer>
-std::unique_ptr<RecordWriter> openRecordsWriter(std::ostream& out) {
-    return std::make_unique<Writer>(out);
+std::unique_ptr<RecordWriter> openRecordsWriter(std::string& records) {
+    return std::make_unique<Writer>(records);
 }
 
 constexpr std::array kFormats = {

@@ -116,6 +116,10 @@ TNMEA::TNMEA(std::ostream& out) : out_(out) {
     setGPSDateTime(DateTime());
 }
 
+TNMEA::TNMEA(std::string& sentences) : out_(sentences) {
+    setGPSDateTime(DateTime());
+}
+
 void TNMEA::setLongitude(std::string_view text) {
     setLongitude(parseLogFloat(text));
 }

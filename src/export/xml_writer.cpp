@@ -158,8 +158,8 @@ XmlWriter::XmlWriter(std::ostream& out) : out_(out) {
     out_.append(kLineEnd);
 }
 
-XmlWriter::XmlWriter(std::ostream& out, std::span<const std::string_view> openElements)
-    : out_(out), rootWritten_(true) {
+XmlWriter::XmlWriter(std::string& collected, std::span<const std::string_view> openElements)
+    : out_(collected), rootWritten_(true) {
     for (const std::string_view name : openElements) {
         open_.push_back(OpenElement{name, false, false, true});
     }

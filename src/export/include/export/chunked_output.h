@@ -14,7 +14,10 @@ namespace corvane {
 // and join the block a few hundred bytes at a time.
 class ChunkedOutput {
 public:
-    explicit ChunkedOutput(std::ostream& out) : out_(out) {}
+    explicit ChunkedOutput(std::ostream& out) : out_(&out) {}
+    // Collects into collected and never passes anything on: for records written apart, which
+    // the caller adds to a document later. Writing into the caller's string spares a copy.
+    explicit ChunkedOutput(std::string& collected) : buffer_(collected) {}
     ChunkedOutput(const ChunkedOutput&) = delete;
     ChunkedOutput& operator=(const ChunkedOutput&) = delete;
 
@@ -49,12 +52,13 @@ public:
     }
     // Passes the collected text on once enough has gathered; call between records.
     void passOnIfFull() {
-        if (buffer_.size() + pendingSize_ >= kBlockSize) {
+        if (out_ != nullptr && buffer_.size() + pendingSize_ >= kBlockSize) {
             joinPending();
             passOn();
         }
     }
-    // Passes everything collected on and flushes the stream.
+    // Passes everything collected on and flushes the stream; only joins the pieces when
+    // collecting.
     void flush();
 
 private:
@@ -67,8 +71,9 @@ private:
 
     static constexpr std::size_t kBlockSize = 1 << 16;
     static constexpr std::size_t kPendingSize = 512;
-    std::ostream& out_;
-    std::string buffer_;
+    std::ostream* out_ = nullptr;
+    std::string own_;
+    std::string& buffer_ = own_;
     std::size_t pendingSize_ = 0;
     char pending_[kPendingSize];
 };

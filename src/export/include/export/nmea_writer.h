@@ -16,6 +16,8 @@ namespace corvane {
 class TNMEA {
 public:
     explicit TNMEA(std::ostream& out);
+    // Writes the sentences into sentences, for AppendSentences of another TNMEA.
+    explicit TNMEA(std::string& sentences);
 
     // Decimal degrees as text ("." decimal point); text that does not parse gives the field "0".
     void setLongitude(std::string_view text);
