@@ -55,7 +55,7 @@ bool appendGridDecimal(std::string& out, double value, int decimals) {
     if (negative) {
         *--at = '-';
     }
-    out.append(at, end);
+    out.append(at, static_cast<std::size_t>(end - at));
     return true;
 }
 

@@ -1,8 +1,9 @@
 #include "tracklog/date_time.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
+
+#include "digit_pairs.h"
 
 namespace corvane {
 
@@ -78,23 +79,6 @@ PatternPart partAt(std::string_view pattern, std::size_t at, const CivilTime& ci
     }
 }
 
-// "00" to "99": the two digits of the month, day and time parts without any division.
-constexpr auto kTwoDigits = [] {
-    std::array<char, 200> digits{};
-    for (int value = 0; value < 100; ++value) {
-        digits[2 * value] = static_cast<char>('0' + value / 10);
-        digits[2 * value + 1] = static_cast<char>('0' + value % 10);
-    }
-    return digits;
-}();
-
-char* writeTwoDigits(char* end, int value) {
-    const auto at = static_cast<std::size_t>(2 * value);
-    *end++ = kTwoDigits[at];
-    *end++ = kTwoDigits[at + 1];
-    return end;
-}
-
 // The longest text writePadded gives: a sign and the ten digits of an int.
 constexpr std::size_t kMostPaddedCharacters = 11;
 
@@ -102,10 +86,11 @@ constexpr std::size_t kMostPaddedCharacters = 11;
 // the new end.
 char* writePadded(char* end, int value, int width) {
     if (width == 2 && value >= 0 && value < 100) {
-        return writeTwoDigits(end, value);
+        return writeDigitPair(end, static_cast<unsigned>(value));
     }
     if (width == 4 && value >= 0 && value < 10000) {
-        return writeTwoDigits(writeTwoDigits(end, value / 100), value % 100);
+        const auto digits = static_cast<unsigned>(value);
+        return writeDigitPair(writeDigitPair(end, digits / 100), digits % 100);
     }
     if (value < 0) {
         *end++ = '-';
@@ -183,7 +168,7 @@ void appendDateTime(std::string& out, DateTime value, std::string_view pattern) 
     char* end = text;
     for (std::size_t i = 0; i < pattern.size();) {
         if (end + kMostPaddedCharacters > text + sizeof text) {
-            out.append(text, end);
+            out.append(text, static_cast<std::size_t>(end - text));
             end = text;
         }
         const PatternPart part = partAt(pattern, i, civil);
@@ -194,7 +179,7 @@ void appendDateTime(std::string& out, DateTime value, std::string_view pattern) 
         end = writePadded(end, part.value, part.width);
         i += part.letters;
     }
-    out.append(text, end);
+    out.append(text, static_cast<std::size_t>(end - text));
 }
 
 std::string formatLogDateTime(DateTime value) {

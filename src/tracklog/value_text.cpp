@@ -5,6 +5,8 @@
 #include <iterator>
 #include <limits>
 
+#include "digit_pairs.h"
+
 namespace corvane {
 
 namespace {
@@ -327,24 +329,37 @@ std::optional<ShortDecimal> shortDecimal(double magnitude) {
     return std::nullopt;
 }
 
-// Digits from the right: the decimals (with their leading zeros), the point, then the integer
-// part, "0" at least.
+// Digits from the right, two at a time: the decimals (with their leading zeros), the point, then
+// the integer part, "0" at least.
 void appendShortDecimal(std::string& out, ShortDecimal number) {
     std::uint64_t rest = number.units;
     char text[40];
-    char* at = text + sizeof text;
-    for (int i = 0; i < number.decimals; ++i) {
+    char* const end = text + sizeof text;
+    char* at = end;
+    int decimalsLeft = number.decimals;
+    for (; decimalsLeft >= 2; decimalsLeft -= 2) {
+        at -= 2;
+        writeDigitPair(at, static_cast<unsigned>(rest % 100));
+        rest /= 100;
+    }
+    if (decimalsLeft == 1) {
         *--at = static_cast<char>('0' + rest % 10);
         rest /= 10;
     }
     if (number.decimals > 0) {
         *--at = '.';
     }
-    do {
-        *--at = static_cast<char>('0' + rest % 10);
-        rest /= 10;
-    } while (rest != 0);
-    out.append(at, static_cast<std::size_t>(text + sizeof text - at));
+    for (; rest >= 100; rest /= 100) {
+        at -= 2;
+        writeDigitPair(at, static_cast<unsigned>(rest % 100));
+    }
+    if (rest >= 10) {
+        at -= 2;
+        writeDigitPair(at, static_cast<unsigned>(rest));
+    } else {
+        *--at = static_cast<char>('0' + rest);
+    }
+    out.append(at, static_cast<std::size_t>(end - at));
 }
 
 }  // namespace
