@@ -2,19 +2,28 @@
 
 namespace corvane {
 
+void ChunkedOutput::appendLong(std::string_view text) {
+    joinPending();
+    if (out_ == nullptr || text.size() < kBlockSize) {
+        buffer_.append(text);
+        return;
+    }
+    // A block of its own: passed on as it is, without a copy.
+    passOn();
+    out_->write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
 void ChunkedOutput::passOn() {
-    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    out_->write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
     buffer_.clear();
 }
 
-void ChunkedOutput::passOnDirectly(std::string_view text) {
-    passOn();
-    out_.write(text.data(), static_cast<std::streamsize>(text.size()));
-}
-
 void ChunkedOutput::flush() {
-    passOn();
-    out_.flush();
+    joinPending();
+    if (out_ != nullptr) {
+        passOn();
+        out_->flush();
+    }
 }
 
 }  // namespace corvane

@@ -28,6 +28,7 @@ constexpr std::string_view kLineEnd = "\r\n";
 class LineRecordWriter : public RecordWriter {
 public:
     explicit LineRecordWriter(std::ostream& out) : out_(out) {}
+    explicit LineRecordWriter(std::string& records) : out_(records) {}
     void addWritten(std::string_view records) override {
         out_.append(records);
         out_.passOnIfFull();
@@ -113,7 +114,7 @@ class GpxRecordWriter : public RecordWriter {
 public:
     GpxRecordWriter(std::ostream& out, const ExportDocument& document)
         : gpx_(out, "Track" + formatDateTime(document.firstFix.gpsDateTime, "MMdd_HHmm")) {}
-    explicit GpxRecordWriter(std::ostream& out) : gpx_(out, TGPX::PointsOnly{}) {}
+    explicit GpxRecordWriter(std::string& records) : gpx_(records, TGPX::PointsOnly{}) {}
     void add(const TrackPoint& fix, bool) override {
         gpx_.trkTime.clear();
         if (hasGpxTime(fix)) {
@@ -136,18 +137,22 @@ private:
     TGPX gpx_;
 };
 
+// A float field as its text reads back, as if written and read (a null field is the empty text,
+// which is no number).
+std::optional<double> floatFieldTextValue(const TrackPoint& fix, Field field, double value) {
+    return fix.isNull(field) ? std::nullopt : floatTextValue(value);
+}
+
 class NmeaRecordWriter : public RecordWriter {
 public:
     explicit NmeaRecordWriter(std::ostream& out) : nmea_(out) {}
+    explicit NmeaRecordWriter(std::string& records) : nmea_(records) {}
     void add(const TrackPoint& fix, bool) override {
-        assignFieldText(text_, fix, Field::Longitude);
-        nmea_.setLongitude(text_);
-        assignFieldText(text_, fix, Field::Latitude);
-        nmea_.setLatitude(text_);
+        nmea_.setLongitude(floatFieldTextValue(fix, Field::Longitude, fix.longitude));
+        nmea_.setLatitude(floatFieldTextValue(fix, Field::Latitude, fix.latitude));
         assignFieldText(nmea_.Altitude, fix, Field::Altitude);
         nmea_.setGPSDateTime(fix.gpsDateTime);
-        assignFieldText(text_, fix, Field::Speed);
-        nmea_.setSpeed(text_);
+        nmea_.setSpeed(floatFieldTextValue(fix, Field::Speed, fix.speed));
         nmea_.NS.assign(fix.ns.view());
         nmea_.WE.assign(fix.ew.view());
         nmea_.WriteSentences();
@@ -157,7 +162,6 @@ public:
 
 private:
     TNMEA nmea_;
-    std::string text_;
 };
 
 class KmlRecordWriter : public RecordWriter {
@@ -170,8 +174,8 @@ public:
         assignFieldText(kml_.Longitude, fix, Field::Longitude);
         assignFieldText(kml_.Latitude, fix, Field::Latitude);
         assignFieldText(kml_.Altitude, fix, Field::Altitude);
-        kml_.GPSDateTime = fix.gpsDateTime;
-        assignFieldText(kml_.Speed, fix, Field::Speed);
+        // The time and the speed are left unset: the document shows neither, and writing the
+        // speed's text for every point would cost a fifth of the export.
         kml_.NS.assign(fix.ns.view());
         kml_.WE.assign(fix.ew.view());
         kml_.AddPoint();
@@ -191,10 +195,10 @@ std::unique_ptr<RecordWriter> openWriter(std::ostream& out, const ExportDocument
     }
 }
 
-// The writers built on the stream alone write records without a document around them.
+// The writers built on a string alone write records without a document around them.
 template <typename Writer>
-std::unique_ptr<RecordWriter> openRecordsWriter(std::ostream& out) {
-    return std::make_unique<Writer>(out);
+std::unique_ptr<RecordWriter> openRecordsWriter(std::string& records) {
+    return std::make_unique<Writer>(records);
 }
 
 constexpr std::array kFormats = {

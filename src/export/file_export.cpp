@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <future>
-#include <ostream>
 #include <stdexcept>
-#include <streambuf>
 
 #include "export/thinning.h"
 #include "fileio/safe_replace.h"
@@ -40,35 +38,12 @@ void writeRows(RecordWriter& writer, const LogStore& store, const FileFormat& fo
     }
 }
 
-// A stream whose text gathers in a string, without a buffer of its own in between.
-class StringSink : public std::streambuf {
-public:
-    explicit StringSink(std::string& text) : text_(text) {}
-
-protected:
-    std::streamsize xsputn(const char* text, std::streamsize count) override {
-        text_.append(text, static_cast<std::size_t>(count));
-        return count;
-    }
-    int_type overflow(int_type c) override {
-        if (!traits_type::eq_int_type(c, traits_type::eof())) {
-            text_.push_back(traits_type::to_char_type(c));
-        }
-        return traits_type::not_eof(c);
-    }
-
-private:
-    std::string& text_;
-};
-
 // Fills text with the records of rows [begin, end), as they stand in the middle of the document.
 // The string is reused from block to block, so its memory is taken once.
 void writeRowsInto(std::string& text, const LogStore& store, const FileFormat& format,
                    int recordInterval, std::size_t begin, std::size_t end) {
     text.clear();
-    StringSink sink(text);
-    std::ostream out(&sink);
-    const auto writer = format.openRecords(out);
+    const auto writer = format.openRecords(text);
     writeRows(*writer, store, format, recordInterval, begin, end);
     writer->finish();
 }

@@ -15,7 +15,7 @@ constexpr std::string_view kSchemaLocations =
 constexpr std::string_view kTrackSegmentPath[] = {"gpx", "trk", "trkseg"};
 }  // namespace
 
-TGPX::TGPX(std::ostream& out, PointsOnly) : xml_(out, kTrackSegmentPath), pointsOnly_(true) {}
+TGPX::TGPX(std::string& points, PointsOnly) : xml_(points, kTrackSegmentPath), pointsOnly_(true) {}
 
 TGPX::TGPX(std::ostream& out, std::string_view trackName) : xml_(out) {
     xml_.open("gpx");

@@ -1,6 +1,8 @@
 #include "export/nmea_writer.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "export/number_text.h"
 #include "tracklog/value_text.h"
@@ -17,9 +19,11 @@ struct DegreeParts {
     double seconds;
 };
 
-void appendTwoDigits(std::string& out, int value) {
-    out.push_back(static_cast<char>('0' + value / 10 % 10));
-    out.push_back(static_cast<char>('0' + value % 10));
+// The last two digits of a non-negative value.
+char* writeTwoDigits(char* at, int value) {
+    *at++ = static_cast<char>('0' + value / 10 % 10);
+    *at++ = static_cast<char>('0' + value % 10);
+    return at;
 }
 
 // Degrees and minutes as NMEA packs them: the degrees padded to their width, then the minutes with
@@ -46,11 +50,11 @@ void assignDegreeMinuteText(std::string& text, double value, std::size_t degreeW
     appendTrimmedFixed(text, minutes, 6);
 }
 
-// Converts a coordinate text into its sentence form, filling the parts; the form becomes "0" and
-// the parts keep their old values when the text does not parse.
-void convertCoordinate(std::string_view text, std::size_t degreeWidth, std::string& form,
+// Converts a coordinate read from its text into its sentence form, filling the parts; the form
+// becomes "0" and the parts keep their old values when the text was no number.
+void convertCoordinate(std::optional<double> read, std::size_t degreeWidth, std::string& form,
                        DegreeParts& parts) {
-    const double value = parseLogFloat(text).value_or(kUnparsed);
+    const double value = read.value_or(kUnparsed);
     if (value == kUnparsed) {
         form.assign("0");
         return;
@@ -65,30 +69,76 @@ void convertCoordinate(std::string_view text, std::size_t degreeWidth, std::stri
 
 }  // namespace
 
-std::string nmeaChecksum(std::string_view body) {
-    unsigned char sum = 0;
-    for (const char c : body) {
-        sum ^= static_cast<unsigned char>(c);
+namespace {
+
+// The exclusive-or of every byte, eight at a time: under XOR each byte of a word stays in its own
+// lane, so the lanes folded together at the end give the same as byte after byte.
+unsigned char xorOfBytes(std::string_view text) {
+    std::uint64_t lanes = 0;
+    std::size_t i = 0;
+    for (; i + sizeof lanes <= text.size(); i += sizeof lanes) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        lanes ^= word;
     }
-    constexpr std::string_view kHex = "0123456789ABCDEF";
-    return {kHex[sum >> 4], kHex[sum & 0xF]};
+    for (; i < text.size(); ++i) {
+        lanes ^= static_cast<unsigned char>(text[i]);
+    }
+    lanes ^= lanes >> 32;
+    lanes ^= lanes >> 16;
+    lanes ^= lanes >> 8;
+    return static_cast<unsigned char>(lanes);
+}
+
+constexpr std::string_view kHexDigits = "0123456789ABCDEF";
+
+// A sentence is built in place in the output: "$", then its body, then endSentence.
+std::size_t beginSentence(std::string& out) {
+    out.push_back('$');
+    return out.size();
+}
+
+// Ends the sentence whose body starts at bodyAt with its checksum and CR LF.
+void endSentence(std::string& out, std::size_t bodyAt) {
+    const unsigned char sum = xorOfBytes(std::string_view(out).substr(bodyAt));
+    const char end[] = {'*', kHexDigits[sum >> 4], kHexDigits[sum & 0xF], '\r', '\n'};
+    out.append(end, sizeof end);
+}
+
+}  // namespace
+
+std::string nmeaChecksum(std::string_view body) {
+    const unsigned char sum = xorOfBytes(body);
+    return {kHexDigits[sum >> 4], kHexDigits[sum & 0xF]};
 }
 
 TNMEA::TNMEA(std::ostream& out) : out_(out) {
     setGPSDateTime(DateTime());
 }
 
+TNMEA::TNMEA(std::string& sentences) : out_(sentences) {
+    setGPSDateTime(DateTime());
+}
+
 void TNMEA::setLongitude(std::string_view text) {
+    setLongitude(parseLogFloat(text));
+}
+
+void TNMEA::setLongitude(std::optional<double> degrees) {
     DegreeParts parts{LongitudeDegree, LongitudeMinutes, LongitudeSeconds};
-    convertCoordinate(text, 3, longitudeText_, parts);
+    convertCoordinate(degrees, 3, longitudeText_, parts);
     LongitudeDegree = parts.degrees;
     LongitudeMinutes = parts.minutes;
     LongitudeSeconds = parts.seconds;
 }
 
 void TNMEA::setLatitude(std::string_view text) {
+    setLatitude(parseLogFloat(text));
+}
+
+void TNMEA::setLatitude(std::optional<double> degrees) {
     DegreeParts parts{LatitudeDegree, LatitudeMinutes, LatitudeSeconds};
-    convertCoordinate(text, 2, latitudeText_, parts);
+    convertCoordinate(degrees, 2, latitudeText_, parts);
     LatitudeDegree = parts.degrees;
     LatitudeMinutes = parts.minutes;
     LatitudeSeconds = parts.seconds;
@@ -96,19 +146,21 @@ void TNMEA::setLatitude(std::string_view text) {
 
 void TNMEA::setGPSDateTime(DateTime value) {
     const CivilTime civil = value.civil();
-    timeText_.clear();
-    appendTwoDigits(timeText_, civil.hour);
-    appendTwoDigits(timeText_, civil.minute);
-    appendTwoDigits(timeText_, civil.second);
-    dateText_.clear();
-    appendTwoDigits(dateText_, civil.day);
-    appendTwoDigits(dateText_, civil.month);
+    char text[6];
+    writeTwoDigits(writeTwoDigits(writeTwoDigits(text, civil.hour), civil.minute), civil.second);
+    timeText_.assign(text, sizeof text);
     // Two digits of the year whatever the century: a date field has room for no more.
-    appendTwoDigits(dateText_, (civil.year % 100 + 100) % 100);
+    writeTwoDigits(writeTwoDigits(writeTwoDigits(text, civil.day), civil.month),
+                   (civil.year % 100 + 100) % 100);
+    dateText_.assign(text, sizeof text);
 }
 
 void TNMEA::setSpeed(std::string_view text) {
-    const double kmh = parseLogFloat(text).value_or(0);
+    setSpeed(parseLogFloat(text));
+}
+
+void TNMEA::setSpeed(std::optional<double> read) {
+    const double kmh = read.value_or(0);
     knotsText_.clear();
     if (kmh == 0) {
         knotsText_.push_back('0');
@@ -118,24 +170,18 @@ void TNMEA::setSpeed(std::string_view text) {
 }
 
 void TNMEA::WriteSentences() {
-    const auto appendSentence = [this] {
-        out_.append('$');
-        out_.append(body_);
-        out_.append('*');
-        out_.append(nmeaChecksum(body_));
-        out_.append("\r\n");
-    };
-    body_.assign("GPRMC,");
-    body_.append(timeText_).append(",A,").append(latitudeText_).append(",").append(NS);
-    body_.append(",").append(longitudeText_).append(",").append(WE).append(",");
-    body_.append(knotsText_).append(",0.000000,").append(dateText_).append(",,");
-    appendSentence();
-    body_.assign("GPGGA,");
-    body_.append(timeText_).append(",").append(latitudeText_).append(",").append(NS);
-    body_.append(",").append(longitudeText_).append(",").append(WE).append(",1,00,0.0,");
-    body_.append(Altitude).append(",M,0.0,M,,");
-    appendSentence();
-    out_.append("$GPGSA,A,3,,,,,,,,,,,,,0.0,0.0,0.0*32\r\n");
+    std::string& out = out_.buffer();
+    std::size_t bodyAt = beginSentence(out);
+    out.append("GPRMC,").append(timeText_).append(",A,").append(latitudeText_).append(",");
+    out.append(NS).append(",").append(longitudeText_).append(",").append(WE).append(",");
+    out.append(knotsText_).append(",0.000000,").append(dateText_).append(",,");
+    endSentence(out, bodyAt);
+    bodyAt = beginSentence(out);
+    out.append("GPGGA,").append(timeText_).append(",").append(latitudeText_).append(",");
+    out.append(NS).append(",").append(longitudeText_).append(",").append(WE);
+    out.append(",1,00,0.0,").append(Altitude).append(",M,0.0,M,,");
+    endSentence(out, bodyAt);
+    out.append("$GPGSA,A,3,,,,,,,,,,,,,0.0,0.0,0.0*32\r\n");
     out_.passOnIfFull();
 }
 

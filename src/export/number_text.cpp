@@ -13,8 +13,6 @@ namespace corvane {
 namespace {
 
 constexpr double kUnits[] = {1, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8};
-constexpr std::int64_t kUnitsPerOne[] = {1,      10,      100,      1000,     10000,
-                                         100000, 1000000, 10000000, 100000000};
 
 // A value on the grid of the given decimals, or within a rounding error of it, as NMEA's rounded
 // minutes and knots are, is written from its whole number of units: the library's exact fixed
@@ -29,26 +27,35 @@ bool appendGridDecimal(std::string& out, double value, int decimals) {
     if (!(std::fabs(units) < 1e12) || !(std::fabs(value - units * unit) <= unit * 1e-3)) {
         return false;
     }
-    auto count = static_cast<std::int64_t>(units);
-    if (count < 0) {
-        out.push_back('-');
-        count = -count;
-    }
-    const std::int64_t perOne = kUnitsPerOne[decimals];
-    appendInteger(out, count / perOne);
-    std::int64_t fraction = count % perOne;
-    if (fraction == 0) {
-        return true;
-    }
+    // Digits from the right into a local buffer: the decimals without their trailing zeros (and
+    // no point when none is left), then the integer part.
+    const bool negative = units < 0;
+    auto magnitude = static_cast<std::uint64_t>(negative ? -units : units);
     int width = decimals;
-    while (fraction % 10 == 0) {
-        fraction /= 10;
+    while (width > 0 && magnitude % 10 == 0) {
+        magnitude /= 10;
         --width;
     }
-    out.push_back('.');
-    const std::size_t digitsAt = out.size();
-    appendInteger(out, fraction);
-    out.insert(digitsAt, static_cast<std::size_t>(width) - (out.size() - digitsAt), '0');
+    char text[32];
+    char* const end = text + sizeof text;
+    char* at = end;
+    for (int i = 0; i < width; ++i) {
+        *--at = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    }
+    if (width > 0) {
+        *--at = '.';
+    }
+    do {
+        *--at = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    // A value that rounds to -0 units is not negative: its text is "0", as exact formatting
+    // would give after the trailing zeros go.
+    if (negative) {
+        *--at = '-';
+    }
+    out.append(at, static_cast<std::size_t>(end - at));
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "export/xml_writer.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -14,39 +15,71 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 namespace {
 
-// Bytes of word equal to the byte in pattern (repeated eight times) get their high bit set.
-constexpr std::uint64_t kLowBits = 0x0101010101010101ULL;
-constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+// Bytes that a text cannot carry as they are: the five that take an entity, control characters
+// (tab, LF and CR among them, though most are kept) and every byte of a multi-byte character,
+// which are judged one by one. The numbers and descriptions that make up nearly all of a track
+// hold none of them. (plainSixteen finds the same bytes sixteen at a time.)
+constexpr auto kNeedsCare = [] {
+    std::array<bool, 256> needsCare{};
+    for (std::size_t byte = 0; byte < needsCare.size(); ++byte) {
+        needsCare[byte] = byte < 0x20 || byte >= 0x80 || byte == '&' || byte == '<' ||
+                          byte == '>' || byte == '\'' || byte == '"';
+    }
+    return needsCare;
+}();
 
-std::uint64_t hasByte(std::uint64_t word, unsigned char byte) {
-    const std::uint64_t x = word ^ (kLowBits * byte);
-    return (x - kLowBits) & ~x & kHighBits;
+bool needsCare(char c) {
+    return kNeedsCare[static_cast<unsigned char>(c)];
 }
 
-// Some byte of word is below 0x20 or above 0x7F.
-std::uint64_t hasControlOrHighByte(std::uint64_t word) {
-    return ((word - kLowBits * 0x20) & ~word & kHighBits) | (word & kHighBits);
+// Sixteen bytes looked at side by side in a vector register (GCC and Clang give such vector
+// types on every target, in registers where it has them): one comparison per kind of byte that
+// needs care covers all sixteen. As signed bytes, those from 0x80 on are negative, so "below
+// 0x20" finds them with the control characters.
+using SixteenBytes = signed char __attribute__((vector_size(16)));
+
+bool plainSixteen(const char* bytes) {
+    SixteenBytes lanes;
+    std::memcpy(&lanes, bytes, sizeof lanes);
+    const SixteenBytes care = (lanes < 0x20) | (lanes == '&') | (lanes == '<') | (lanes == '>') |
+                              (lanes == '\'') | (lanes == '"');
+    std::uint64_t halves[2];
+    std::memcpy(halves, &care, sizeof halves);
+    return (halves[0] | halves[1]) == 0;
 }
 
-// True when text is printable ASCII without any of the five characters that need an entity: the
-// numbers and descriptions that make up nearly all of a track are checked eight bytes at a time.
+// Where the first byte at or after from that needs care is; the text's size when none does.
+// Sixteen bytes at a time, then byte by byte: the numbers and descriptions that make up nearly
+// all of a track need none, and a path's coordinates only a CR after each point.
+std::size_t nextNeedingCare(std::string_view text, std::size_t from) {
+    std::size_t at = from;
+    while (at + sizeof(SixteenBytes) <= text.size() && plainSixteen(text.data() + at)) {
+        at += sizeof(SixteenBytes);
+    }
+    while (at < text.size() && !needsCare(text[at])) {
+        ++at;
+    }
+    return at;
+}
+
+// True when no byte of text needs care. Quicker than nextNeedingCare for the short texts of a
+// track: the last bytes of a text of sixteen or more are looked at in a block that overlaps the
+// one before, and a shorter text's bytes without a branch.
 bool plainXmlText(std::string_view text) {
-    std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + i, sizeof word);
-        if ((hasByte(word, '&') | hasByte(word, '<') | hasByte(word, '>') | hasByte(word, '\'') |
-             hasByte(word, '"') | hasControlOrHighByte(word)) != 0) {
+    constexpr std::size_t kBlock = sizeof(SixteenBytes);
+    if (text.size() < kBlock) {
+        bool any = false;
+        for (const char c : text) {
+            any |= needsCare(c);
+        }
+        return !any;
+    }
+    for (std::size_t at = 0; at + kBlock <= text.size(); at += kBlock) {
+        if (!plainSixteen(text.data() + at)) {
             return false;
         }
     }
-    for (; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c > 0x7F || c == '&' || c == '<' || c == '>' || c == '\'' || c == '"') {
-            return false;
-        }
-    }
-    return true;
+    return plainSixteen(text.data() + text.size() - kBlock);
 }
 
 std::string_view entityOf(char c) {
@@ -93,33 +126,25 @@ XmlCharacter xmlCharacterAt(std::string_view text) {
 }  // namespace
 
 void appendEscapedXml(std::string& out, std::string_view text) {
-    if (plainXmlText(text)) {
-        out.append(text);
-        return;
-    }
     // One pass gives what the replacements one after another would: "&" goes first there, so
     // the entities brought in by the later ones are never escaped again. Runs of plain
     // characters are copied whole, which is most of every document.
-    std::size_t runStart = 0;
     for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c < 0x80 && entityOf(text[i]).empty()) {
-            ++i;
-            continue;
+        const std::size_t care = nextNeedingCare(text, i);
+        out.append(text.substr(i, care - i));
+        if (care == text.size()) {
+            return;
         }
-        out.append(text.substr(runStart, i - runStart));
-        if (const std::string_view entity = entityOf(text[i]); !entity.empty()) {
+        if (const std::string_view entity = entityOf(text[care]); !entity.empty()) {
             out.append(entity);
-            ++i;
+            i = care + 1;
         } else {
-            const XmlCharacter character = xmlCharacterAt(text.substr(i));
-            out.append(character.allowed ? text.substr(i, character.length)
+            const XmlCharacter character = xmlCharacterAt(text.substr(care));
+            out.append(character.allowed ? text.substr(care, character.length)
                                          : kReplacementCharacter);
-            i += character.length;
+            i = care + character.length;
         }
-        runStart = i;
     }
-    out.append(text.substr(runStart));
 }
 
 std::string escapeXml(std::string_view text) {
@@ -133,8 +158,8 @@ XmlWriter::XmlWriter(std::ostream& out) : out_(out) {
     out_.append(kLineEnd);
 }
 
-XmlWriter::XmlWriter(std::ostream& out, std::span<const std::string_view> openElements)
-    : out_(out), rootWritten_(true) {
+XmlWriter::XmlWriter(std::string& collected, std::span<const std::string_view> openElements)
+    : out_(collected), rootWritten_(true) {
     for (const std::string_view name : openElements) {
         open_.push_back(OpenElement{name, false, false, true});
     }
@@ -202,8 +227,16 @@ void XmlWriter::attribute(std::string_view name, std::string_view value) {
     out_.append(' ');
     out_.append(name);
     out_.append("=\"");
-    appendEscapedXml(out_.buffer(), value);
+    appendEscaped(value);
     out_.append('"');
+}
+
+void XmlWriter::appendEscaped(std::string_view text) {
+    if (plainXmlText(text)) {
+        out_.append(text);
+    } else {
+        appendEscapedXml(out_.buffer(), text);
+    }
 }
 
 void XmlWriter::startText(std::string_view value) {
@@ -224,7 +257,7 @@ void XmlWriter::rawText(std::string_view value) {
 
 void XmlWriter::text(std::string_view value) {
     startText(value);
-    appendEscapedXml(out_.buffer(), value);
+    appendEscaped(value);
 }
 
 void XmlWriter::close() {
@@ -254,19 +287,18 @@ void XmlWriter::element(std::string_view name, std::string_view textValue) {
         return;
     }
     startChild();
-    std::string& out = out_.buffer();
-    out.push_back('<');
-    out.append(name);
+    out_.append('<');
+    out_.append(name);
     if (textValue.empty()) {
-        out.append("/>");
+        out_.append("/>");
     } else {
-        out.push_back('>');
-        appendEscapedXml(out, textValue);
-        out.append("</");
-        out.append(name);
-        out.push_back('>');
+        out_.append('>');
+        appendEscaped(textValue);
+        out_.append("</");
+        out_.append(name);
+        out_.append('>');
     }
-    out.append(kLineEnd);
+    out_.append(kLineEnd);
 }
 
 void XmlWriter::finish() {

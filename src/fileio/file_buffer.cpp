@@ -1,5 +1,6 @@
 #include "file_buffer.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -66,7 +67,21 @@ bool SafeReplace::Buffer::send(const char* data, std::size_t size) {
     if (error_ == 0) {
         error_ = writeAll(fd_, std::string_view(data, size));
     }
+    if (error_ == 0) {
+        sent_ += size;
+        if (sent_ - writebackFrom_ >= kWritebackStep) {
+            startWriteback();
+        }
+    }
     return error_ == 0;
+}
+
+void SafeReplace::Buffer::startWriteback() {
+    // Only a hint, whose failure changes nothing: commit's fsync is what makes the data durable,
+    // and it reports any error.
+    ::sync_file_range(fd_, static_cast<off64_t>(writebackFrom_),
+                      static_cast<off64_t>(sent_ - writebackFrom_), SYNC_FILE_RANGE_WRITE);
+    writebackFrom_ = sent_;
 }
 
 }  // namespace corvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <streambuf>
 #include <string_view>
 #include <vector>
@@ -30,10 +31,17 @@ protected:
 private:
     bool drain();
     bool send(const char* data, std::size_t size);
+    void startWriteback();
+
+    // Every few megabytes sent, the kernel is asked to start writing them to the disk, so that
+    // the disk works while the rest is made and commit's sync waits for the last few only.
+    static constexpr std::uint64_t kWritebackStep = 8 << 20;
 
     int fd_;
     int error_ = 0;
     std::vector<char> buffer_;
+    std::uint64_t sent_ = 0;
+    std::uint64_t writebackFrom_ = 0;
 };
 
 }  // namespace corvane

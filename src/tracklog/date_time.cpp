@@ -1,6 +1,9 @@
 #include "tracklog/date_time.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "digit_pairs.h"
 
 namespace corvane {
 
@@ -40,40 +43,71 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
     return quotient;
 }
 
-// Most characters of a pattern are separators; only these letters may start a part.
-bool isPartLetter(char c) {
-    switch (c) {
+// A part of a pattern that starts at some character: how many letters it takes, and the value
+// it writes with its width; no letters when the character is copied as it stands.
+struct PatternPart {
+    std::size_t letters = 0;
+    int value = 0;
+    int width = 0;
+};
+
+PatternPart partAt(std::string_view pattern, std::size_t at, const CivilTime& civil) {
+    const char letter = pattern[at];
+    const std::size_t left = pattern.size() - at;
+    // Every part is a letter twice or more; most characters of a pattern are single separators.
+    if (left < 2 || pattern[at + 1] != letter) {
+        return {};
+    }
+    switch (letter) {
         case 'y':
+            if (left >= 4 && pattern[at + 2] == 'y' && pattern[at + 3] == 'y') {
+                return {4, civil.year, 4};
+            }
+            return {2, ((civil.year % 100) + 100) % 100, 2};
         case 'M':
+            return {2, civil.month, 2};
         case 'd':
+            return {2, civil.day, 2};
         case 'H':
+            return {2, civil.hour, 2};
         case 'm':
+            return {2, civil.minute, 2};
         case 's':
-            return true;
+            return {2, civil.second, 2};
         default:
-            return false;
+            return {};
     }
 }
 
-void appendPadded(std::string& out, int value, int width) {
-    // Filled from the right into a local buffer and appended once.
-    char text[16];
-    char* at = text + sizeof text;
-    unsigned magnitude =
-        value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
-    int count = 0;
-    do {
-        *--at = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-        ++count;
-    } while (magnitude != 0);
-    for (; count < width; ++count) {
-        *--at = '0';
+// The longest text writePadded gives: a sign and the ten digits of an int.
+constexpr std::size_t kMostPaddedCharacters = 11;
+
+// Writes value zero-padded to width at end (a "-" before the digits when negative) and returns
+// the new end.
+char* writePadded(char* end, int value, int width) {
+    if (width == 2 && value >= 0 && value < 100) {
+        return writeDigitPair(end, static_cast<unsigned>(value));
+    }
+    if (width == 4 && value >= 0 && value < 10000) {
+        const auto digits = static_cast<unsigned>(value);
+        return writeDigitPair(writeDigitPair(end, digits / 100), digits % 100);
     }
     if (value < 0) {
-        *--at = '-';
+        *end++ = '-';
     }
-    out.append(at, static_cast<std::size_t>(text + sizeof text - at));
+    unsigned magnitude =
+        value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    int digits = 1;
+    for (unsigned rest = magnitude; rest >= 10; rest /= 10) {
+        ++digits;
+    }
+    // From the last digit back; the magnitude runs out into the padding zeros.
+    char* const stop = end + std::max(digits, width);
+    for (char* at = stop; at != end;) {
+        *--at = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    }
+    return stop;
 }
 
 }  // namespace
@@ -128,37 +162,24 @@ std::string formatDateTime(DateTime value, std::string_view pattern) {
 
 void appendDateTime(std::string& out, DateTime value, std::string_view pattern) {
     const CivilTime civil = value.civil();
+    // Written into a local buffer and appended in a few pieces: exports format millions of
+    // times, and appending each digit and separator to the string costs more than the digits.
+    char text[64];
+    char* end = text;
     for (std::size_t i = 0; i < pattern.size();) {
-        const std::string_view rest = pattern.substr(i);
-        if (!isPartLetter(rest[0])) {
-            out.push_back(rest[0]);
-            ++i;
-        } else if (rest.starts_with("yyyy")) {
-            appendPadded(out, civil.year, 4);
-            i += 4;
-        } else if (rest.starts_with("yy")) {
-            appendPadded(out, ((civil.year % 100) + 100) % 100, 2);
-            i += 2;
-        } else if (rest.starts_with("MM")) {
-            appendPadded(out, civil.month, 2);
-            i += 2;
-        } else if (rest.starts_with("dd")) {
-            appendPadded(out, civil.day, 2);
-            i += 2;
-        } else if (rest.starts_with("HH")) {
-            appendPadded(out, civil.hour, 2);
-            i += 2;
-        } else if (rest.starts_with("mm")) {
-            appendPadded(out, civil.minute, 2);
-            i += 2;
-        } else if (rest.starts_with("ss")) {
-            appendPadded(out, civil.second, 2);
-            i += 2;
-        } else {
-            out.push_back(pattern[i]);
-            ++i;
+        if (end + kMostPaddedCharacters > text + sizeof text) {
+            out.append(text, static_cast<std::size_t>(end - text));
+            end = text;
         }
+        const PatternPart part = partAt(pattern, i, civil);
+        if (part.letters == 0) {
+            *end++ = pattern[i++];
+            continue;
+        }
+        end = writePadded(end, part.value, part.width);
+        i += part.letters;
     }
+    out.append(text, static_cast<std::size_t>(end - text));
 }
 
 std::string formatLogDateTime(DateTime value) {

@@ -17,6 +17,10 @@ bool isBlank(char c) {
 }
 
 std::string_view trimBlanks(std::string_view text) {
+    // Nearly every column has no blank at either end.
+    if (text.empty() || (!isBlank(text.front()) && !isBlank(text.back()))) {
+        return text;
+    }
     while (!text.empty() && isBlank(text.front())) {
         text.remove_prefix(1);
     }

@@ -1,11 +1,20 @@
 #include "tracklog/value_text.h"
 
 #include <charconv>
+#include <cmath>
+#include <iterator>
 #include <limits>
+
+#include "digit_pairs.h"
 
 namespace corvane {
 
 namespace {
+
+// The powers of ten that a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
@@ -64,29 +73,29 @@ bool isDecimalNumber(std::string_view text) {
 // such a mantissa and a power of ten up to 1E22 are exact doubles, so one division rounds
 // correctly. Gives nothing for any other form, which the general path then reads.
 std::optional<double> parseShortDecimal(std::string_view text) {
-    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    // A run of digits, then the fraction's; more than 15 digits wrap the mantissa around, but
+    // such a text is left to the general path anyway.
     std::uint64_t mantissa = 0;
-    int digits = 0;
-    int fractionDigits = 0;
-    bool inFraction = false;
-    for (const char c : text) {
-        if (isDigit(c)) {
-            if (++digits > 15) {
-                return std::nullopt;
-            }
-            mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
-            fractionDigits += inFraction ? 1 : 0;
-        } else if (c == '.' && !inFraction) {
-            inFraction = true;
-        } else {
-            return std::nullopt;
+    const auto readDigits = [&at, end, &mantissa] {
+        const char* const first = at;
+        for (; at != end && isDigit(*at); ++at) {
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(*at - '0');
         }
+        return static_cast<std::size_t>(at - first);
+    };
+    const std::size_t integerDigits = readDigits();
+    std::size_t fractionDigits = 0;
+    if (at != end && *at == '.') {
+        ++at;
+        fractionDigits = readDigits();
     }
-    if (digits == 0) {
+    const std::size_t digits = integerDigits + fractionDigits;
+    if (at != end || digits == 0 || digits > 15) {
         return std::nullopt;
     }
-    return static_cast<double>(mantissa) / kPowersOfTen[fractionDigits];
+    return static_cast<double>(mantissa) / kExactPowersOfTen[fractionDigits];
 }
 
 }  // namespace
@@ -278,6 +287,81 @@ Significand significand(double value) {
     return out;
 }
 
+// A number as a whole count of units of 10^-decimals.
+struct ShortDecimal {
+    std::uint64_t units;
+    int decimals;
+};
+
+// magnitude > 0 as its shortest text when that has at most 15 significant digits and takes no
+// exponent in the general form, as for nearly every number of a log; nothing for any other,
+// which the general path then writes. Cheaper than the library's shortest formatting, with the
+// same digits: the fewest decimals d for which the integer m nearest magnitude * 10^d gives back
+// magnitude as m / 10^d (m and 10^d exact doubles, so the division is correctly rounded and
+// m.10^-d reads back as magnitude). While m stays below 1E15 < 2^50, the doubles that round to
+// magnitude span less than a quarter of a unit at that scale, so m is the only candidate and the
+// product's rounding error cannot move it; the fewest decimals make the fewest digits, the
+// shortest text. From 1E-5 on, that text is never below 1E-5 (where the general form would take
+// an exponent): the values that round to the double nearest 1E-5 include 1E-5 itself, and those
+// of any larger double lie above them.
+std::optional<ShortDecimal> shortDecimal(double magnitude) {
+    if (!(magnitude >= 1e-5 && magnitude < 1e15)) {
+        return std::nullopt;
+    }
+    constexpr double kLimit = 1e15;
+    for (int decimals = 0; decimals < static_cast<int>(std::size(kExactPowersOfTen)); ++decimals) {
+        const double scale = kExactPowersOfTen[decimals];
+        const double product = magnitude * scale;
+        if (product >= kLimit) {
+            return std::nullopt;
+        }
+        // Rounded half up, without a call into the library: only an integer within a quarter of
+        // the product can give magnitude back, and that one is what half up finds. (Signed: the
+        // conversion to a signed integer is a single instruction.)
+        const auto units = static_cast<std::int64_t>(product + 0.5);
+        if (static_cast<double>(units) >= kLimit) {
+            return std::nullopt;
+        }
+        if (static_cast<double>(units) / scale == magnitude) {
+            return ShortDecimal{static_cast<std::uint64_t>(units), decimals};
+        }
+    }
+    return std::nullopt;
+}
+
+// Digits from the right, two at a time: the decimals (with their leading zeros), the point, then
+// the integer part, "0" at least.
+void appendShortDecimal(std::string& out, ShortDecimal number) {
+    std::uint64_t rest = number.units;
+    char text[40];
+    char* const end = text + sizeof text;
+    char* at = end;
+    int decimalsLeft = number.decimals;
+    for (; decimalsLeft >= 2; decimalsLeft -= 2) {
+        at -= 2;
+        writeDigitPair(at, static_cast<unsigned>(rest % 100));
+        rest /= 100;
+    }
+    if (decimalsLeft == 1) {
+        *--at = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    }
+    if (number.decimals > 0) {
+        *--at = '.';
+    }
+    for (; rest >= 100; rest /= 100) {
+        at -= 2;
+        writeDigitPair(at, static_cast<unsigned>(rest % 100));
+    }
+    if (rest >= 10) {
+        at -= 2;
+        writeDigitPair(at, static_cast<unsigned>(rest));
+    } else {
+        *--at = static_cast<char>('0' + rest);
+    }
+    out.append(at, static_cast<std::size_t>(end - at));
+}
+
 }  // namespace
 
 void appendFloat(std::string& out, double value) {
@@ -291,6 +375,13 @@ void appendFloat(std::string& out, double value) {
     }
     if (value == -std::numeric_limits<double>::infinity()) {
         out.append("-INF");
+        return;
+    }
+    if (const std::optional<ShortDecimal> number = shortDecimal(std::fabs(value))) {
+        if (value < 0) {
+            out.push_back('-');
+        }
+        appendShortDecimal(out, *number);
         return;
     }
     // Round to 15 significant digits first; the rounded exponent decides the form,
@@ -325,6 +416,16 @@ void appendFloat(std::string& out, double value) {
     out.append(digits.substr(0, integerDigits));
     out.push_back('.');
     out.append(digits.substr(integerDigits));
+}
+
+std::optional<double> floatTextValue(double value) {
+    if (value == 0 || value != value) {
+        return 0.0;
+    }
+    if (shortDecimal(std::fabs(value))) {
+        return value;
+    }
+    return parseLogFloat(formatFloat(value));
 }
 
 std::string formatFloat(double value) {

@@ -56,6 +56,44 @@ TEST(XmlEscapeTest, ReplacesWhatXmlCannotHoldAndKeepsEveryOtherCharacter) {
     }
 }
 
+// Texts are looked at in runs of bytes: a character that needs care is found wherever it stands
+// in a long text, in the writer's texts and attributes as in escapeXml.
+TEST(XmlEscapeTest, FindsWhatNeedsCareAnywhereInALongText) {
+    const struct {
+        std::string_view character;
+        std::string_view written;
+    } characters[] = {{"&", "&amp;"},
+                      {"\"", "&quot;"},
+                      {"'", "&apos;"},
+                      {"<", "&lt;"},
+                      {">", "&gt;"},
+                      {"\x01", "\xEF\xBF\xBD"},
+                      {"\xFF", "\xEF\xBF\xBD"},
+                      {"\t", "\t"},
+                      {"\xC3\xA9", "\xC3\xA9"},
+                      {"\x7F", "\x7F"}};
+    for (const auto& c : characters) {
+        for (const std::size_t length : {1, 7, 8, 14, 15, 16, 17, 31, 32, 33, 64, 130}) {
+            for (std::size_t at = 0; at <= length; ++at) {
+                const std::string before(at, 'a');
+                const std::string after(length - at, 'b');
+                const std::string text = before + std::string(c.character) + after;
+                const std::string expected = before + std::string(c.written) + after;
+                ASSERT_EQ(escapeXml(text), expected) << length << " " << at;
+                std::ostringstream out;
+                XmlWriter xml(out);
+                xml.open("e");
+                xml.attribute("a", text);
+                xml.text(text);
+                xml.finish();
+                ASSERT_EQ(out.str(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<e a=\"" +
+                                         expected + "\">" + expected + "</e>\r\n")
+                    << length << " " << at;
+            }
+        }
+    }
+}
+
 std::string written(void (*build)(XmlWriter&)) {
     std::ostringstream out;
     XmlWriter xml(out);

@@ -74,6 +74,12 @@ int fsync(int fd) {
     return real(fd);
 }
 
+int sync_file_range(int fd, off64_t offset, off64_t count, unsigned int flags) {
+    static const auto real = next<int (*)(int, off64_t, off64_t, unsigned int)>("sync_file_range");
+    record("writeback", inodeOf(fd));
+    return real(fd, offset, count, flags);
+}
+
 int openat(int folder, const char* name, int flags, ...) {
     static const auto real = next<int (*)(int, const char*, int, ...)>("openat");
     mode_t mode = 0;

@@ -10,7 +10,8 @@ namespace corvane::test {
 // the system. Each entry: the call's name and the file it concerns.
 struct RecordedCall {
     std::string name;
-    // For fsync, the inode of the descriptor; for link and rename, the inode of the file moved.
+    // For fsync and writeback (sync_file_range), the inode of the descriptor; for link and rename,
+    // the inode of the file moved.
     unsigned long long inode = 0;
 };
 

@@ -132,6 +132,33 @@ TEST_P(SafeReplaceTest, DataIsSyncedBeforeTheRenameAndTheFolderAfterIt) {
     }
 }
 
+// A large file written through the stream has its writing to the disk started on the way, a few
+// megabytes at a time, all before the sync that makes it durable; its content is whole.
+TEST_P(SafeReplaceTest, ALargeStreamStartsWritingBackBeforeTheSync) {
+    std::string content;
+    for (int line = 0; content.size() < (20u << 20); ++line) {
+        content += "line " + std::to_string(line) + "\r\n";
+    }
+    test::startRecording();
+    {
+        SafeReplace file(dir / "trip.gpx");
+        for (std::size_t at = 0; at < content.size(); at += 100'000) {
+            file.stream() << std::string_view(content).substr(at, 100'000);
+        }
+        file.commit();
+    }
+    const auto calls = test::stopRecording();
+    const unsigned long long file = inodeOf(dir / "trip.gpx");
+    std::vector<std::string> order;
+    for (const auto& call : calls) {
+        if (call.inode == file && (call.name == "writeback" || call.name == "fsync")) {
+            order.push_back(call.name);
+        }
+    }
+    EXPECT_THAT(order, ::testing::ElementsAre("writeback", "writeback", "fsync"));
+    EXPECT_TRUE(readFileBytes(dir / "trip.gpx") == content);
+}
+
 // Targets that must be refused, each leaving the folder as it was. The reason is the system's
 // text for the error, in the language of the locale the tests run under.
 struct Refusal {

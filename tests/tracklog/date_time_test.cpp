@@ -50,6 +50,25 @@ TEST(DateTimeTest, FormatsFixedPatternsWhateverTheLocale) {
     EXPECT_EQ(formatDateTime(value, "ddMMyy"), "050308");
 }
 
+// Letters that make no part stand as they are; years of any sign and length keep all digits; a
+// pattern longer than any date is written whole.
+TEST(DateTimeTest, FormatsLoneLettersOddYearsAndLongPatterns) {
+    const DateTime value = DateTime::fromCivil({2008, 3, 5, 7, 4, 9});
+    EXPECT_EQ(formatDateTime(value, "y M d H m s yyyyy MMM"), "y M d H m s 2008y 03M");
+    EXPECT_EQ(formatDateTime(DateTime::fromCivil({-5, 1, 2, 3, 4, 5}), "yyyy yy"), "-0005 95");
+    EXPECT_EQ(formatDateTime(DateTime::fromCivil({7, 1, 2, 3, 4, 5}), "yyyy yy"), "0007 07");
+    EXPECT_EQ(formatDateTime(DateTime::fromCivil({12345, 1, 2, 3, 4, 5}), "yyyy-MM"), "12345-01");
+    std::string pattern;
+    std::string expected = "text before:";
+    for (int i = 0; i < 20; ++i) {
+        pattern += "yyyy/MM/dd HH:mm:ss|";
+        expected += "2008/03/05 07:04:09|";
+    }
+    std::string text = "text before:";
+    appendDateTime(text, value, pattern);
+    EXPECT_EQ(text, expected);
+}
+
 TEST(DateTimeTest, CalendarChecks) {
     EXPECT_TRUE(isValidCivil({2000, 2, 29, 0, 0, 0}));
     EXPECT_FALSE(isValidCivil({1900, 2, 29, 0, 0, 0}));

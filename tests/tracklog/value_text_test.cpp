@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -215,6 +216,79 @@ TEST(FormatFloatTest, RoundsToFifteenDigitsAsPrintfDoes) {
             continue;
         }
         ASSERT_EQ(formatFloat(value), generalFormByPrintf(value)) << std::hexfloat << value;
+    }
+}
+
+// Where the short decimals that logs hold meet the other forms: the edges of the exponent form,
+// fifteen against sixteen digits, and the doubles right beside each.
+TEST(FormatFloatTest, AgreesWithPrintfAtTheEdgesOfShortDecimals) {
+    const double edges[] = {1e-5,
+                            1e15,
+                            999999999999999.0,
+                            99999999999999.9,
+                            0.1,
+                            0.3,
+                            1.0 / 3.0,
+                            123456.789012345,
+                            12345.6789012345,
+                            1.5e-5,
+                            2e-5,
+                            0.00009999,
+                            179.999999,
+                            89.999999999999,
+                            1,
+                            1e14,
+
+                            1e308,
+                            0.000123456789012345};
+    for (const double edge : edges) {
+        double value = edge;
+        for (int step = 0; step < 40; ++step) {
+            ASSERT_EQ(formatFloat(value), generalFormByPrintf(value)) << std::hexfloat << value;
+            ASSERT_EQ(formatFloat(-value), generalFormByPrintf(-value)) << std::hexfloat << value;
+            value = std::nextafter(value, step < 20 ? 0.0 : HUGE_VAL);
+            if (step == 19) {
+                value = std::nextafter(edge, HUGE_VAL);
+            }
+        }
+    }
+    // Every count of decimals a double can carry below 1E15, from one digit to fifteen.
+    std::mt19937_64 random(16);
+    for (int i = 0; i < 20'000; ++i) {
+        const int decimals = static_cast<int>(random() % 21);
+        const double units = static_cast<double>(random() % 1'000'000'000'000'000);
+        const double value = units / std::pow(10.0, decimals);
+        if (value != 0) {
+            ASSERT_EQ(formatFloat(value), generalFormByPrintf(value)) << std::hexfloat << value;
+        }
+    }
+}
+
+// The value without its text must be the value its text reads back as, whatever the value.
+TEST(FloatTextValueTest, IsWhatTheGeneralFormReadsBackAs) {
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(floatTextValue(std::nan("")), 0.0);
+    EXPECT_FALSE(floatTextValue(inf));
+    EXPECT_FALSE(floatTextValue(-inf));
+    EXPECT_EQ(floatTextValue(0.1 + 0.2), 0.3);
+    EXPECT_EQ(floatTextValue(113.954321), 113.954321);
+    std::mt19937_64 random(17);
+    for (int i = 0; i < 20'000; ++i) {
+        // Short decimals, full doubles and any bits at all, subnormals and huge ones among them.
+        double value = static_cast<double>(random() % 1'000'000'000) / 1e6;
+        if (i % 3 == 1) {
+            value = std::ldexp(static_cast<double>(random() >> 11),
+                               static_cast<int>(random() % 80) - 60);
+        } else if (i % 3 == 2) {
+            const std::uint64_t bits = random();
+            std::memcpy(&value, &bits, sizeof value);
+        }
+        const std::optional<double> expected = parseLogFloat(formatFloat(value));
+        const std::optional<double> actual = floatTextValue(value);
+        ASSERT_EQ(actual.has_value(), expected.has_value()) << std::hexfloat << value;
+        if (expected) {
+            ASSERT_EQ(*actual, *expected) << std::hexfloat << value;
+        }
     }
 }
 

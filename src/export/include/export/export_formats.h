@@ -3,6 +3,7 @@
 #include <memory>
 #include <ostream>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "tracklog/track_point.h"
@@ -38,9 +39,10 @@ struct FileFormat {
     // The last fix of the view is written whatever the thinning says (the path must end there).
     bool keepsLastRecord;
     std::unique_ptr<RecordWriter> (*open)(std::ostream& out, const ExportDocument& document);
-    // A writer of records alone, as they stand in the middle of a document, so that parts of a
-    // long export can be written side by side; nullptr where a record depends on the ones before.
-    std::unique_ptr<RecordWriter> (*openRecords)(std::ostream& out);
+    // A writer of records alone, as they stand in the middle of a document, into records, so
+    // that parts of a long export can be written side by side; nullptr where a record depends on
+    // the ones before.
+    std::unique_ptr<RecordWriter> (*openRecords)(std::string& records);
 };
 
 // NAV, CSV, GPX, NMEA, KML.

@@ -15,10 +15,10 @@ class TGPX {
 public:
     // Writes everything up to the open track segment.
     TGPX(std::ostream& out, std::string_view trackName);
-    // Writes track points only, as they stand inside the segment, for AppendTrackPoints of a
-    // whole document; Save then leaves the document open.
+    // Writes track points only, as they stand inside the segment, into points, for
+    // AppendTrackPoints of a whole document; Save then leaves the document open.
     struct PointsOnly {};
-    TGPX(std::ostream& out, PointsOnly);
+    TGPX(std::string& points, PointsOnly);
 
     std::string trkTime;
     std::string trkLongitude;

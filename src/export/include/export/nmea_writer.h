@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -15,13 +16,20 @@ namespace corvane {
 class TNMEA {
 public:
     explicit TNMEA(std::ostream& out);
+    // Writes the sentences into sentences, for AppendSentences of another TNMEA.
+    explicit TNMEA(std::string& sentences);
 
     // Decimal degrees as text ("." decimal point); text that does not parse gives the field "0".
     void setLongitude(std::string_view text);
     void setLatitude(std::string_view text);
+    // The same with the number the text reads as, nothing for a text that does not parse: for a
+    // writer that has the number, to spare writing and reading a text.
+    void setLongitude(std::optional<double> degrees);
+    void setLatitude(std::optional<double> degrees);
     void setGPSDateTime(DateTime value);
     // km/h as text; written in knots.
     void setSpeed(std::string_view text);
+    void setSpeed(std::optional<double> kmh);
 
     // Written unchanged.
     std::string Altitude;
@@ -50,7 +58,6 @@ private:
     std::string timeText_;
     std::string dateText_;
     std::string knotsText_ = "0";
-    std::string body_;
 };
 
 // The NMEA checksum of the text between "$" and "*": the exclusive-or of its bytes, as two

@@ -29,9 +29,9 @@ public:
     // Writes the declaration.
     explicit XmlWriter(std::ostream& out);
     // Writes no declaration and goes on inside the given open elements (root first), as if
-    // their children had begun: what it writes belongs in the middle of such a document, where
-    // appendChildren of a writer at that depth takes it.
-    XmlWriter(std::ostream& out, std::span<const std::string_view> openElements);
+    // their children had begun, collecting into collected: what it writes belongs in the middle
+    // of such a document, where appendChildren of a writer at that depth takes it.
+    XmlWriter(std::string& collected, std::span<const std::string_view> openElements);
     XmlWriter(const XmlWriter&) = delete;
     XmlWriter& operator=(const XmlWriter&) = delete;
 
@@ -73,6 +73,8 @@ private:
     // Checks that text may come now and, unless it is empty, ends the start tag.
     void startText(std::string_view value);
     void indent(std::size_t level);
+    // Text escaped; most texts need nothing escaped and join the pieces of markup around them.
+    void appendEscaped(std::string_view text);
     OpenElement& innermost();
 
     ChunkedOutput out_;

@@ -28,6 +28,10 @@ std::string formatFloat(double value);
 std::string formatInteger(std::int64_t value);
 // The same, appended: exports write millions of them and reuse one buffer.
 void appendFloat(std::string& out, double value);
+// What the general form of value reads back as, without writing it: value itself when the text
+// holds all its digits (as for the short decimals of logs), the text's 15-digit rounding when
+// not; 0 for NaN (written "0") and nothing for the infinities ("INF" is no number).
+std::optional<double> floatTextValue(double value);
 void appendInteger(std::string& out, std::int64_t value);
 
 // A field of a fix as every export writes it: null as the empty text, date-times as
