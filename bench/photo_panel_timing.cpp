@@ -5,6 +5,7 @@
 // usage: photo_panel_timing WORK_FOLDER (holding gps_log.nav) BIG_PHOTO_FOLDER MAPPING_FOLDER
 // (make the folders with tools/gen_photos.sh --camera 1000 and 200, photos named
 // IMG_0001.jpg...)
+#include <sys/resource.h>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,6 +14,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <atomic>
 #include <cstdio>
 #include <memory>
 
@@ -102,12 +105,26 @@ int main(int argc, char** argv) {
     while (model.loadedCount() < model.rowCount())
         QTest::qWait(5);
     std::printf("view %zu fixes, %d photos\n", dm.CDSKestor.recordCount(), model.rowCount());
+    const auto cpuMs = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+        return ms(usage.ru_utime) + ms(usage.ru_stime);
+    };
+    const double cpuBefore = cpuMs();
     QElapsedTimer mapping;
+    std::atomic<qint64> firstDone{-1}, lastDone{-1};
+    window.setMappingObserver([&](std::size_t done, std::size_t) {
+        if (done == 1)
+            firstDone = mapping.elapsed();
+        lastDone = mapping.elapsed();
+    });
     mapping.start();
     window.ButtonPhotoMapping->click();
     while (window.mappingJob().isRunning())
         QTest::qWait(1);
-    std::printf("mapping run %lld ms\n%s\n", mapping.elapsed(),
+    std::printf("first photo %lld ms, last photo %lld ms\n", firstDone.load(), lastDone.load());
+    std::printf("mapping run %lld ms, CPU %.0f ms\n%s\n", mapping.elapsed(), cpuMs() - cpuBefore,
                 qPrintable(dialogs.shown.last().left(200)));
     return 0;
 }
