@@ -4,7 +4,8 @@
 // every millisecond on the UI thread measures each time the event loop did not turn. Every
 // iteration reports its longest stall: the benchmark's time is their mean (manual time), and the
 // counters give the worst one, how many stalls passed 100 ms, and the mean time until the result
-// was shown. The log comes from CORVANE_BENCH_LOG (tools/gen_log.py 5000000 LOG makes one).
+// was shown. The log comes from CORVANE_BENCH_LOG (tools/gen_log.py 5000000 LOG makes one);
+// CORVANE_BENCH_PRINT_STALLS_MS=N prints every stall longer than N ms as it happens.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -19,14 +20,18 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <random>
 #include <stdexcept>
+#include <string>
 
 #include "application_startup.h"
+#include "background_job.h"
 #include "dialog_provider.h"
+#include "log_table_model.h"
 #include "main_window.h"
 #include "parameters_dialog.h"
 #include "tdm_kestor.h"
@@ -78,15 +83,18 @@ QString benchLog() {
 }
 
 // The window has shown the result of the last action: no work on the log is still under way.
-bool windowSettled(const TFrmMain& window) {
-    return window.isVisible();
+bool windowSettled(TFrmMain& window) {
+    return window.isVisible() && !window.viewJob().isRunning() && window.gridModel()->complete();
 }
 
 // Measures the stalls of the UI thread while actions run, and reports them as the benchmark's
 // figures.
 class StallMeter {
 public:
-    explicit StallMeter(benchmark::State& state) : state_(state) {
+    StallMeter(benchmark::State& state, std::string name) : state_(state), name_(std::move(name)) {
+        if (const char* limit = std::getenv("CORVANE_BENCH_PRINT_STALLS_MS")) {
+            printLimit_ = std::atof(limit);
+        }
         beat_.setTimerType(Qt::PreciseTimer);
         beat_.setInterval(1);
         QObject::connect(&beat_, &QTimer::timeout, [this] { turn(); });
@@ -127,10 +135,17 @@ private:
         const double stall = now - lastTurn_;
         longest_ = std::max(longest_, stall);
         stallsOverLimit_ += stall > kStallLimitMs ? 1 : 0;
+        if (printLimit_ > 0 && stall > printLimit_) {
+            std::fprintf(stderr, "%s: stall of %.1f ms ending %.1f ms after the action began\n",
+                         name_.c_str(), stall, now);
+        }
         lastTurn_ = now;
     }
 
     benchmark::State& state_;
+    std::string name_;
+    // CORVANE_BENCH_PRINT_STALLS_MS: every stall longer than this is printed as it happens.
+    double printLimit_ = 0;
     QTimer beat_;
     QElapsedTimer clock_;
     double lastTurn_ = 0;
@@ -152,6 +167,8 @@ struct StartedApplication {
         options.environment.settingsFile = folder.filePath(QStringLiteral("corvane.conf"));
         options.environment.viewerPaths = {};
         options.splashMilliseconds = 0;
+        // Not the first start: that one writes the default settings as well.
+        TdmKestor(options.environment).DataModuleCreateSettings();
         dialogs.logToOpen = benchLog();
         startup = std::make_unique<ApplicationStartup>(options, dialogs);
     }
@@ -182,7 +199,7 @@ QTreeWidgetItem* treeNode(const TFrmMain& window, const QString& text) {
 }
 
 void BM_StartUp(benchmark::State& state) {
-    StallMeter meter(state);
+    StallMeter meter(state, "StartUp");
     for (auto _ : state) {
         StartedApplication application;
         meter.measure([&] { application.startup->start(); }, [&] { return application.shown(); });
@@ -198,7 +215,7 @@ void BM_SelectTreeNode(benchmark::State& state) {
         treeNode(window, QStringLiteral("All")), treeNode(window, QStringLiteral("1")),
         treeNode(window, QStringLiteral("2")), window.TreeView1->currentItem()};
     int next = 0;
-    StallMeter meter(state);
+    StallMeter meter(state, "SelectTreeNode");
     for (auto _ : state) {
         QTreeWidgetItem* node = nodes[next++ % nodes.size()];
         meter.measure([&] { window.TreeView1->setCurrentItem(node); },
@@ -212,7 +229,7 @@ void BM_Filtering(benchmark::State& state) {
     StartedApplication application;
     application.startAndWait();
     TFrmMain& window = application.window();
-    StallMeter meter(state);
+    StallMeter meter(state, "Filtering");
     for (auto _ : state) {
         meter.measure(
             [&] {
@@ -232,7 +249,7 @@ void BM_Landmarks(benchmark::State& state) {
     StartedApplication application;
     application.startAndWait();
     TFrmMain& window = application.window();
-    StallMeter meter(state);
+    StallMeter meter(state, "Landmarks");
     for (auto _ : state) {
         meter.measure([&] { window.ButtonLandmarkClick(); }, [&] { return windowSettled(window); });
     }
@@ -244,7 +261,7 @@ void BM_OpenFile(benchmark::State& state) {
     StartedApplication application;
     application.startAndWait();
     TFrmMain& window = application.window();
-    StallMeter meter(state);
+    StallMeter meter(state, "OpenFile");
     for (auto _ : state) {
         meter.measure([&] { window.ButtonOpenFileClick(); }, [&] { return windowSettled(window); });
     }
@@ -260,7 +277,7 @@ void BM_ScrollGrid(benchmark::State& state) {
     }
     QScrollBar* bar = window.DBGrid1->verticalScrollBar();
     std::mt19937 random(7);
-    StallMeter meter(state);
+    StallMeter meter(state, "ScrollGrid");
     for (auto _ : state) {
         meter.measure(
             [&] {

@@ -59,8 +59,8 @@ void TFrmMain::wirePhotoPanel() {
 }
 
 bool TFrmMain::photoWorkAllowed() const {
-    return !mappingJob_->isRunning() && !kmzJob_->isRunning() && dm_.CDSKestor.isOpen() &&
-           dm_.CDSKestor.recordCount() > 0;
+    return !mappingJob_->isRunning() && !kmzJob_->isRunning() && !viewJob_->isRunning() &&
+           dm_.CDSKestor.isOpen() && dm_.CDSKestor.recordCount() > 0;
 }
 
 void TFrmMain::setLogBusy(bool busy) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tracklog/file_name_index.h"
+#include "tracklog/journey_runs.h"
 #include "tracklog/track_point.h"
 
 namespace corvane {
@@ -37,6 +38,18 @@ public:
 private:
     Variant value_;
 };
+
+// The fixes of a log in time order, with their runs: the content of a store, made apart from one
+// (on any thread) so that a store can take it over at once.
+struct OrderedLog {
+    std::vector<TrackPoint> fixes;
+    JourneyRuns runs;
+};
+
+// Orders fixes by time as a store keeps them (fixes with equal times keep their order, fixes
+// without a time come first) and cuts them into runs. Throws std::length_error for more than
+// 4294967295 fixes.
+OrderedLog orderLog(std::vector<TrackPoint> fixes);
 
 // Told what changed in the store. While the display is suspended the notices wait and arrive once,
 // when the last suspension ends.
@@ -71,6 +84,9 @@ public:
     void load(const std::filesystem::path& file);
     // Replaces the content with fixes (in any order), as a load would.
     void assign(std::vector<TrackPoint> fixes);
+    // Replaces the content with log and shows view, as showView does, in one step. Returns the
+    // content it held, so that the caller can free it where that keeps no one waiting.
+    OrderedLog replace(OrderedLog log, std::vector<std::uint32_t> view, Predicate predicate);
     void open();
     void close();
     bool isOpen() const { return open_; }
@@ -81,6 +97,7 @@ public:
     std::span<const std::uint32_t> view() const { return view_; }
     const TrackPoint& viewFix(std::size_t row) const { return fixes_[view_[row]]; }
     std::span<const TrackPoint> allFixes() const { return fixes_; }
+    const JourneyRuns& runs() const { return runs_; }
 
     // The cursor.
     void first();
@@ -113,6 +130,9 @@ public:
     void filterOn();
     void filterOff();
     bool filtered() const { return filtered_; }
+    // Shows view (ascending indices of the fixes, those predicate accepts, worked out elsewhere)
+    // as the filtered view, with the cursor on its first fix; predicate judges later loads.
+    void showView(std::vector<std::uint32_t> view, Predicate predicate);
 
     // Moves to the first fix of the view whose field equals value, ignoring case. Returns false and
     // leaves the cursor where it was when there is none. A FILENAME is found through an index of
@@ -129,7 +149,6 @@ public:
     void deleteCurrent();
 
 private:
-    void orderFixes();
     void rebuildView(bool applyPredicate);
     void notifyReset();
     void notifyChanged();
@@ -138,6 +157,7 @@ private:
     bool locateFileName(std::string_view name);
 
     std::vector<TrackPoint> fixes_;
+    JourneyRuns runs_;
     std::vector<std::uint32_t> view_;
     std::size_t cursor_ = 0;
     bool endReached_ = true;
