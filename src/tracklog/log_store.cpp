@@ -135,7 +135,9 @@ OrderedLog orderLog(std::vector<TrackPoint> fixes) {
     }
     orderByTime(fixes);
     JourneyRuns runs(fixes);
-    return {std::move(fixes), std::move(runs)};
+    const auto recorded =
+        static_cast<std::size_t>(std::count_if(fixes.begin(), fixes.end(), holdsRecord));
+    return {std::move(fixes), std::move(runs), recorded};
 }
 
 LogStore::LogStore() = default;
@@ -153,21 +155,23 @@ void LogStore::assign(std::vector<TrackPoint> fixes) {
         close();
         throw;
     }
-    fileNames_.reset();
-    fixes_ = std::move(log.fixes);
-    runs_ = std::move(log.runs);
-    open_ = true;
+    adopt(std::move(log));
     rebuildView(filtered_);
 }
 
 OrderedLog LogStore::replace(OrderedLog log, std::vector<std::uint32_t> view, Predicate predicate) {
-    OrderedLog previous{std::move(fixes_), std::move(runs_)};
+    OrderedLog previous{std::move(fixes_), std::move(runs_), recordedFixes_};
+    adopt(std::move(log));
+    showView(std::move(view), std::move(predicate));
+    return previous;
+}
+
+void LogStore::adopt(OrderedLog log) {
     fileNames_.reset();
     fixes_ = std::move(log.fixes);
     runs_ = std::move(log.runs);
+    recordedFixes_ = log.recordedFixes;
     open_ = true;
-    showView(std::move(view), std::move(predicate));
-    return previous;
 }
 
 void LogStore::open() {
@@ -182,6 +186,7 @@ void LogStore::close() {
     fixes_.clear();
     fixes_.shrink_to_fit();
     runs_ = JourneyRuns();
+    recordedFixes_ = 0;
     view_.clear();
     view_.shrink_to_fit();
     open_ = false;
@@ -334,7 +339,8 @@ bool LogStore::locate(Field field, std::string_view value) {
 
 bool LogStore::locateFileName(std::string_view name) {
     if (!fileNames_) {
-        fileNames_.emplace(fixes_);
+        // Without a record in the log the index is empty: no pass over the fixes needed.
+        fileNames_.emplace(recordedFixes_ == 0 ? std::span<const TrackPoint>() : fixes_);
     }
     // Both lists ascend, so the first named fix the view holds sits on the first matching row.
     for (const std::uint32_t fix : fileNames_->fixesNamed(name)) {
@@ -363,6 +369,7 @@ void LogStore::setField(Field field, const FieldValue& value) {
         throw std::logic_error("the log view holds no fix to edit");
     }
     TrackPoint& fix = fixes_[view_[cursor_]];
+    const bool recordedBefore = holdsRecord(fix);
     switch (fieldType(field)) {
         case FieldType::Text:
             if (field == Field::FileName && fileNames_) {
@@ -406,6 +413,8 @@ void LogStore::setField(Field field, const FieldValue& value) {
     if (field == Field::Mode || field == Field::JourneyIndex) {
         runs_ = JourneyRuns(fixes_);
     }
+    recordedFixes_ += holdsRecord(fix) ? 1 : 0;
+    recordedFixes_ -= recordedBefore ? 1 : 0;
     notifyChanged();
 }
 
@@ -417,6 +426,7 @@ void LogStore::deleteCurrent() {
     if (fileNames_) {
         fileNames_->erase(removed, fixes_[removed].fileName.view());
     }
+    recordedFixes_ -= holdsRecord(fixes_[removed]) ? 1 : 0;
     fixes_.erase(fixes_.begin() + removed);
     runs_.erase(removed);
     view_.erase(view_.begin() + static_cast<std::ptrdiff_t>(cursor_));

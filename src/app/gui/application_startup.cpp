@@ -30,6 +30,9 @@ void ApplicationStartup::finish() {
     parameters_ = std::make_unique<TFrmParameters>();
     window_ = std::make_unique<TFrmMain>(*dataModule_, *parameters_, dialogs_);
     parameters_->setParent(window_.get(), parameters_->windowFlags());
+    if (options_.windowCreated) {
+        options_.windowCreated(*window_);
+    }
 
     // The module as DataModuleCreate leaves it, but for the log: the window loads that, a large
     // one on a worker while it is already up.

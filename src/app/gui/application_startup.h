@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 #include "splash_form.h"
@@ -27,6 +28,8 @@ public:
         // The log named on the command line; empty for gps_log.nav of the working directory.
         QString logFile;
         int splashMilliseconds = TSplashForm::kMinimumShowMilliseconds;
+        // Runs once the main window exists, before it is shown and loads the log: tests set it up.
+        std::function<void(TFrmMain&)> windowCreated;
     };
 
     ApplicationStartup(Options options, DialogProvider& dialogs);

@@ -39,18 +39,17 @@ bool holdsPhoto(const TrackPoint& fix) {
     return name.find_first_not_of(" \t\r\n") != std::string_view::npos;
 }
 
-// About 15 ms of the header's work here.
-constexpr std::size_t kRowsPerStep = 1'000'000;
-
 }  // namespace
 
-LogTableModel::LogTableModel(LogStore& store, QObject* parent)
-    : QAbstractTableModel(parent), store_(store) {
+LogTableModel::LogTableModel(LogStore& store, QObject* parent, std::size_t rowsPerStep)
+    : QAbstractTableModel(parent),
+      store_(store),
+      rowsPerStep_(std::max<std::size_t>(rowsPerStep, 1)) {
     growth_.setSingleShot(true);
     growth_.setInterval(0);
     connect(&growth_, &QTimer::timeout, this, &LogTableModel::addRows);
     store_.setListener(this);
-    shownRows_ = std::min(rowsToShow(), kRowsPerStep);
+    shownRows_ = std::min(rowsToShow(), rowsPerStep_);
     if (!complete()) {
         growth_.start();
     }
@@ -99,7 +98,7 @@ std::size_t LogTableModel::rowsToShow() const {
 
 void LogTableModel::resetRows() {
     beginResetModel();
-    shownRows_ = std::min(rowsToShow(), kRowsPerStep);
+    shownRows_ = std::min(rowsToShow(), rowsPerStep_);
     endResetModel();
     if (!complete()) {
         growth_.start();
@@ -107,7 +106,7 @@ void LogTableModel::resetRows() {
 }
 
 void LogTableModel::addRows() {
-    const std::size_t rows = std::min(rowsToShow(), shownRows_ + kRowsPerStep);
+    const std::size_t rows = std::min(rowsToShow(), shownRows_ + rowsPerStep_);
     if (rows <= shownRows_) {
         return;
     }

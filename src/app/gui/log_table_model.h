@@ -19,7 +19,11 @@ class LogTableModel : public QAbstractTableModel, private LogStoreListener {
     Q_OBJECT
 
 public:
-    explicit LogTableModel(LogStore& store, QObject* parent = nullptr);
+    // The grid gets rowsPerStep more rows per turn of the event loop.
+    static constexpr std::size_t kRowsPerStep = 1'000'000;
+
+    explicit LogTableModel(LogStore& store, QObject* parent = nullptr,
+                           std::size_t rowsPerStep = kRowsPerStep);
     ~LogTableModel() override;
 
     static Field columnField(int column);
@@ -59,6 +63,7 @@ private:
 
     LogStore& store_;
     bool frozen_ = false;
+    std::size_t rowsPerStep_;
     std::size_t shownRows_ = 0;
     QTimer growth_;
 };

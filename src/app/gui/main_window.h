@@ -77,6 +77,10 @@ public:
         std::uintmax_t logBytes = 4u << 20;
     };
     void setInlineLimits(InlineLimits limits) { inlineLimits_ = limits; }
+    // Called on viewJob's worker before it reads anything, for tests that must act while it works.
+    void setViewWorkObserver(std::function<void()> observer) {
+        viewWorkObserver_ = std::move(observer);
+    }
 
     // The start-up log (TdmKestor::startLog): loaded as "Open file" does; when it cannot be read
     // the window shows no log and says why.
@@ -243,6 +247,7 @@ private:
     // The widget's item of each node of the data module's tree.
     std::vector<JourneyTreeItem*> treeItems_;
     MappingObserver mappingObserver_;
+    std::function<void()> viewWorkObserver_;
     bool shown_ = false;
     bool followingStore_ = false;
 };

@@ -56,7 +56,10 @@ void TFrmMain::changeView(const TdmKestor::FilterState& state, const std::functi
     setViewWorkBusy(true);
     viewJob_->setText(tr("Making the view..."));
     viewJob_->start(
-        [&dm = dm_, state, prepared](JobControl& control) {
+        [&dm = dm_, state, prepared, observer = viewWorkObserver_](JobControl& control) {
+            if (observer) {
+                observer();
+            }
             // Reads the log only; the UI thread leaves it alone meanwhile.
             *prepared = dm.prepareView(state, checkOf(control));
         },
@@ -238,7 +241,10 @@ void TFrmMain::openLog(const QString& path, const std::function<void()>& loaded,
     setViewWorkBusy(true);
     viewJob_->setText(tr("Loading %1...").arg(QFileInfo(path).fileName()));
     viewJob_->start(
-        [&dm = dm_, path, prepared](JobControl& control) {
+        [&dm = dm_, path, prepared, observer = viewWorkObserver_](JobControl& control) {
+            if (observer) {
+                observer();
+            }
             std::optional<TdmKestor::PreparedLog> log = dm.prepareLog(path, checkOf(control));
             // A log nobody will see is freed here rather than on the UI thread.
             if (!control.cancelRequested()) {

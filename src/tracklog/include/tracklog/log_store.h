@@ -44,7 +44,14 @@ private:
 struct OrderedLog {
     std::vector<TrackPoint> fixes;
     JourneyRuns runs;
+    // How many of the fixes hold a photo's record (holdsRecord).
+    std::size_t recordedFixes = 0;
 };
+
+// Whether the fix holds a photo's record: a PATH or a FILENAME.
+inline bool holdsRecord(const TrackPoint& fix) {
+    return !fix.path.empty() || !fix.fileName.empty();
+}
 
 // Orders fixes by time as a store keeps them (fixes with equal times keep their order, fixes
 // without a time come first) and cuts them into runs. Throws std::length_error for more than
@@ -98,6 +105,9 @@ public:
     const TrackPoint& viewFix(std::size_t row) const { return fixes_[view_[row]]; }
     std::span<const TrackPoint> allFixes() const { return fixes_; }
     const JourneyRuns& runs() const { return runs_; }
+    // How many fixes of the log hold a photo's record: none means there is nothing to clear and
+    // no name to look up, whatever the size of the log.
+    std::size_t recordedFixes() const { return recordedFixes_; }
 
     // The cursor.
     void first();
@@ -149,6 +159,7 @@ public:
     void deleteCurrent();
 
 private:
+    void adopt(OrderedLog log);
     void rebuildView(bool applyPredicate);
     void notifyReset();
     void notifyChanged();
@@ -158,6 +169,7 @@ private:
 
     std::vector<TrackPoint> fixes_;
     JourneyRuns runs_;
+    std::size_t recordedFixes_ = 0;
     std::vector<std::uint32_t> view_;
     std::size_t cursor_ = 0;
     bool endReached_ = true;
