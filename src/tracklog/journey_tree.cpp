@@ -134,13 +134,19 @@ bool localeAwareLess(std::string_view a, std::string_view b) {
 
 BuiltJourneyTree CreateDBTree(const LogStore& store,
                               const std::function<bool(std::string_view, std::string_view)>& less) {
+    return CreateDBTree(store.allFixes(), store.view(), less);
+}
+
+BuiltJourneyTree CreateDBTree(std::span<const TrackPoint> fixes,
+                              std::span<const std::uint32_t> rows,
+                              const std::function<bool(std::string_view, std::string_view)>& less) {
     BuiltJourneyTree built;
     JourneyLabelCache cache;
     // Consecutive fixes of one kind and journey give the same path, hence the same node: only a
     // change of either needs the path built and looked up.
     const TrackPoint* previous = nullptr;
-    for (std::size_t row = 0; row < store.recordCount(); ++row) {
-        const TrackPoint& fix = store.viewFix(row);
+    for (const std::uint32_t row : rows) {
+        const TrackPoint& fix = fixes[row];
         if (previous != nullptr && previous->mode == fix.mode &&
             previous->journeyIndex == fix.journeyIndex) {
             continue;
@@ -150,7 +156,7 @@ BuiltJourneyTree CreateDBTree(const LogStore& store,
         previous = &fix;
     }
     built.tree.sortChildren(less);
-    if (store.recordCount() >= 2 && !built.tree.empty()) {
+    if (rows.size() >= 2 && !built.tree.empty()) {
         const std::vector<JourneyTree::NodeId> order = built.tree.depthFirst();
         built.selected = order.size() >= 3 ? order[2] : order.front();
     }

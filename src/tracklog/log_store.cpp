@@ -92,6 +92,54 @@ std::string FieldValue::asText() const {
     return std::visit(Visitor{}, value_);
 }
 
+namespace {
+
+void orderByTime(std::vector<TrackPoint>& fixes) {
+    const auto earlier = [&fixes](std::uint32_t a, std::uint32_t b) {
+        return fixes[a].gpsDateTime < fixes[b].gpsDateTime;
+    };
+    if (std::is_sorted(fixes.begin(), fixes.end(), [](const TrackPoint& a, const TrackPoint& b) {
+            return a.gpsDateTime < b.gpsDateTime;
+        })) {
+        return;
+    }
+    // Sort an index vector rather than the fixes, then move each fix once along the permutation's
+    // cycles: the fixes are large, and a second copy of them would double the memory of a load.
+    std::vector<std::uint32_t> order(fixes.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), earlier);
+    for (std::uint32_t start = 0; start < order.size(); ++start) {
+        if (order[start] == start) {
+            continue;
+        }
+        TrackPoint held = std::move(fixes[start]);
+        std::uint32_t at = start;
+        for (;;) {
+            const std::uint32_t from = order[at];
+            order[at] = at;
+            if (from == start) {
+                fixes[at] = std::move(held);
+                break;
+            }
+            fixes[at] = std::move(fixes[from]);
+            at = from;
+        }
+    }
+}
+
+}  // namespace
+
+OrderedLog orderLog(std::vector<TrackPoint> fixes) {
+    if (fixes.size() > UINT32_MAX) {
+        throw std::length_error("a log holds at most 4294967295 fixes");
+    }
+    orderByTime(fixes);
+    JourneyRuns runs(fixes);
+    const auto recorded =
+        static_cast<std::size_t>(std::count_if(fixes.begin(), fixes.end(), holdsRecord));
+    return {std::move(fixes), std::move(runs), recorded};
+}
+
 LogStore::LogStore() = default;
 
 void LogStore::load(const std::filesystem::path& file) {
@@ -100,16 +148,30 @@ void LogStore::load(const std::filesystem::path& file) {
 }
 
 void LogStore::assign(std::vector<TrackPoint> fixes) {
-    fileNames_.reset();
-    fixes_ = std::move(fixes);
-    if (fixes_.size() > UINT32_MAX) {
-        fixes_.clear();
-        open_ = false;
-        throw std::length_error("a log holds at most 4294967295 fixes");
+    OrderedLog log;
+    try {
+        log = orderLog(std::move(fixes));
+    } catch (const std::length_error&) {
+        close();
+        throw;
     }
-    orderFixes();
-    open_ = true;
+    adopt(std::move(log));
     rebuildView(filtered_);
+}
+
+OrderedLog LogStore::replace(OrderedLog log, std::vector<std::uint32_t> view, Predicate predicate) {
+    OrderedLog previous{std::move(fixes_), std::move(runs_), recordedFixes_};
+    adopt(std::move(log));
+    showView(std::move(view), std::move(predicate));
+    return previous;
+}
+
+void LogStore::adopt(OrderedLog log) {
+    fileNames_.reset();
+    fixes_ = std::move(log.fixes);
+    runs_ = std::move(log.runs);
+    recordedFixes_ = log.recordedFixes;
+    open_ = true;
 }
 
 void LogStore::open() {
@@ -123,45 +185,14 @@ void LogStore::close() {
     fileNames_.reset();
     fixes_.clear();
     fixes_.shrink_to_fit();
+    runs_ = JourneyRuns();
+    recordedFixes_ = 0;
     view_.clear();
     view_.shrink_to_fit();
     open_ = false;
     cursor_ = 0;
     endReached_ = true;
     notifyReset();
-}
-
-void LogStore::orderFixes() {
-    const auto earlier = [this](std::uint32_t a, std::uint32_t b) {
-        return fixes_[a].gpsDateTime < fixes_[b].gpsDateTime;
-    };
-    if (std::is_sorted(fixes_.begin(), fixes_.end(), [](const TrackPoint& a, const TrackPoint& b) {
-            return a.gpsDateTime < b.gpsDateTime;
-        })) {
-        return;
-    }
-    // Sort an index vector rather than the fixes, then move each fix once along the permutation's
-    // cycles: the fixes are large, and a second copy of them would double the memory of a load.
-    std::vector<std::uint32_t> order(fixes_.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(), earlier);
-    for (std::uint32_t start = 0; start < order.size(); ++start) {
-        if (order[start] == start) {
-            continue;
-        }
-        TrackPoint held = std::move(fixes_[start]);
-        std::uint32_t at = start;
-        for (;;) {
-            const std::uint32_t from = order[at];
-            order[at] = at;
-            if (from == start) {
-                fixes_[at] = std::move(held);
-                break;
-            }
-            fixes_[at] = std::move(fixes_[from]);
-            at = from;
-        }
-    }
 }
 
 void LogStore::rebuildView(bool applyPredicate) {
@@ -264,6 +295,16 @@ void LogStore::filterOn() {
     rebuildView(true);
 }
 
+void LogStore::showView(std::vector<std::uint32_t> view, Predicate predicate) {
+    view_ = std::move(view);
+    filtered_ = true;
+    predicate_ = std::move(predicate);
+    cursor_ = 0;
+    endReached_ = view_.empty();
+    notifyReset();
+    notifyCursor();
+}
+
 void LogStore::filterOff() {
     filtered_ = false;
     if (open_) {
@@ -298,7 +339,8 @@ bool LogStore::locate(Field field, std::string_view value) {
 
 bool LogStore::locateFileName(std::string_view name) {
     if (!fileNames_) {
-        fileNames_.emplace(fixes_);
+        // Without a record in the log the index is empty: no pass over the fixes needed.
+        fileNames_.emplace(recordedFixes_ == 0 ? std::span<const TrackPoint>() : fixes_);
     }
     // Both lists ascend, so the first named fix the view holds sits on the first matching row.
     for (const std::uint32_t fix : fileNames_->fixesNamed(name)) {
@@ -327,6 +369,7 @@ void LogStore::setField(Field field, const FieldValue& value) {
         throw std::logic_error("the log view holds no fix to edit");
     }
     TrackPoint& fix = fixes_[view_[cursor_]];
+    const bool recordedBefore = holdsRecord(fix);
     switch (fieldType(field)) {
         case FieldType::Text:
             if (field == Field::FileName && fileNames_) {
@@ -367,6 +410,11 @@ void LogStore::setField(Field field, const FieldValue& value) {
             }
             break;
     }
+    if (field == Field::Mode || field == Field::JourneyIndex) {
+        runs_ = JourneyRuns(fixes_);
+    }
+    recordedFixes_ += holdsRecord(fix) ? 1 : 0;
+    recordedFixes_ -= recordedBefore ? 1 : 0;
     notifyChanged();
 }
 
@@ -378,7 +426,9 @@ void LogStore::deleteCurrent() {
     if (fileNames_) {
         fileNames_->erase(removed, fixes_[removed].fileName.view());
     }
+    recordedFixes_ -= holdsRecord(fixes_[removed]) ? 1 : 0;
     fixes_.erase(fixes_.begin() + removed);
+    runs_.erase(removed);
     view_.erase(view_.begin() + static_cast<std::ptrdiff_t>(cursor_));
     for (std::size_t row = cursor_; row < view_.size(); ++row) {
         --view_[row];

@@ -2,6 +2,7 @@
 
 #include "tdm_kestor.h"
 #include "test_paths.h"
+#include "tracklog/log_file_reader.h"
 #include "tracklog/value_text.h"
 
 namespace corvane::app {
@@ -247,6 +248,89 @@ TEST_F(DataModuleViewsTest, FilteringWithoutStatisticsShowsTheSameView) {
         module_->LoadNav("track.nav");
         EXPECT_EQ(viewTimes(), fullView);
     }
+}
+
+// What the window sees of the module: enough to tell whether anything changed.
+struct ModuleState {
+    std::vector<std::string> view;
+    std::size_t cursor;
+    std::size_t fixes;
+    qint32 filterMode;
+    qint32 selMode;
+    qint32 selJourney;
+    DateTime rangeStart;
+    DateTime rangeEnd;
+    bool filterButtonActive;
+    std::optional<TdmKestor::NodeId> selectedNode;
+    std::size_t treeNodes;
+    std::vector<std::string> panel;
+    bool operator==(const ModuleState&) const = default;
+};
+
+// Preparing a view or a log only reads: the module stays as it was until the result is shown,
+// so the window may prepare on a worker while it goes on showing the module.
+TEST_F(DataModuleViewsTest, PreparingChangesNothingUntilShown) {
+    writeFileBytes(dir_ / "other.nav",
+                   "2009/06/01 08:00:00,10,E,50,N,100,30,2,7,,,\r\n"
+                   "2009/06/01 08:00:30,10.01,E,50,N,110,35,2,7,,,\r\n");
+    module_->OpenLogFile("track.nav");
+    const auto state = [this] {
+        std::vector<std::string> panel;
+        for (const PanelLine& line : module_->ShowParameters()) {
+            panel.push_back(line.value);
+        }
+        return ModuleState{viewTimes(),
+                           module_->CDSKestor.cursorRow(),
+                           module_->CDSKestor.allFixes().size(),
+                           module_->FFilterMode,
+                           module_->FSelMode,
+                           module_->FSelJourney,
+                           module_->FRangeStart,
+                           module_->FRangeEnd,
+                           module_->FFilterButtonActive,
+                           module_->FSelectedNode,
+                           module_->FTree.size(),
+                           panel};
+    };
+    module_->CDSKestor.moveTo(2);
+    const ModuleState before = state();
+    const TdmKestor::FilterState states[] = {
+        module_->nodeState(nodeWithText("All")),
+        module_->nodeState(nodeWithText("2")),
+        module_->windowState(at("2008/03/15 12:00:01"), at("2008/03/15 13:00:05"), 10, 30),
+        module_->landmarksState(),
+    };
+    std::vector<TdmKestor::PreparedView> views;
+    for (const TdmKestor::FilterState& filter : states) {
+        views.push_back(module_->prepareView(filter).value());
+    }
+    std::optional<TdmKestor::PreparedLog> log = module_->prepareLog("other.nav");
+    ASSERT_TRUE(log);
+    EXPECT_EQ(state(), before);
+
+    module_->showView(std::move(views[1]));
+    EXPECT_EQ(viewTimes(), (std::vector<std::string>{"2008/03/15 14:00:00"}));
+    EXPECT_EQ(module_->FFilterMode, kFilterKind);
+    const std::vector<TrackPoint> replaced = module_->showLog(std::move(*log));
+    EXPECT_EQ(replaced.size(), 7u);
+    EXPECT_EQ(selectedText(), "007.2009/06/01 08:00:00");
+    EXPECT_EQ(viewTimes(),
+              (std::vector<std::string>{"2009/06/01 08:00:00", "2009/06/01 08:00:30"}));
+    EXPECT_EQ(module_->FRangeEnd, at("2009/06/01 08:00:30"));
+    EXPECT_EQ(module_->ShowParameters()[1].value, "110 Meters");
+}
+
+// Work told to stop gives nothing and leaves the module alone; a log's reading cannot be stopped
+// halfway, the work stops before it.
+TEST_F(DataModuleViewsTest, StoppedPreparationsGiveNothing) {
+    module_->OpenLogFile("track.nav");
+    const auto stop = [](std::size_t, std::size_t) { return false; };
+    EXPECT_FALSE(module_->prepareLog("track.nav", stop));
+    // A view is checked every 65,536 fixes: this one has more.
+    module_->CDSKestor.assign(
+        std::vector<TrackPoint>(70'000, parseLogLine("2008/03/15 12:00:00,0,E,0,N,10,0,1,1,,,")));
+    EXPECT_FALSE(module_->prepareView(module_->nodeState(nodeWithText("All")), stop));
+    EXPECT_EQ(module_->FFilterMode, kFilterJourney);
 }
 
 TEST_F(DataModuleViewsTest, FilteringAClosedLogChangesNothing) {

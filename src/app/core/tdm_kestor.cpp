@@ -30,25 +30,39 @@ TdmKestor::~TdmKestor() {
 }
 
 QString TdmKestor::DataModuleCreate(const QString& logFile) {
-    QString loadError;
-    const QString startLog = logFile.isEmpty() ? QString::fromUtf8(kDefaultLogName) : logFile;
-    if (std::filesystem::exists(resolveLogPath(startLog))) {
+    const StartLog start = startLog(logFile);
+    QString loadError = start.error;
+    if (start.file) {
         try {
-            LoadNav(startLog);
+            LoadNav(*start.file);
             FFilterMode = kFilterAllTrack;
             LogFiltering();
         } catch (const std::exception& error) {
             loadError = QString::fromUtf8(error.what());
         }
-    } else if (!logFile.isEmpty()) {
-        // The user asked for this file: its absence is news, unlike that of gps_log.nav.
-        loadError = QStringLiteral("Cannot open file \"%1\". No such file or directory")
-                        .arg(QString::fromStdString(resolveLogPath(logFile).string()));
     }
     if (!loadError.isEmpty()) {
         // No log was loaded: the window shows none rather than an empty one.
         CDSKestor.close();
     }
+    DataModuleCreateSettings();
+    return loadError;
+}
+
+TdmKestor::StartLog TdmKestor::startLog(const QString& logFile) const {
+    const QString startLog = logFile.isEmpty() ? QString::fromUtf8(kDefaultLogName) : logFile;
+    if (std::filesystem::exists(resolveLogPath(startLog))) {
+        return {startLog, {}};
+    }
+    if (!logFile.isEmpty()) {
+        // The user asked for this file: its absence is news, unlike that of gps_log.nav.
+        return {std::nullopt, QStringLiteral("Cannot open file \"%1\". No such file or directory")
+                                  .arg(QString::fromStdString(resolveLogPath(logFile).string()))};
+    }
+    return {};
+}
+
+void TdmKestor::DataModuleCreateSettings() {
     AppTitle = environment_.appTitle.left(kMaxTitleCharacters);
     registry_ = std::make_unique<SettingsStore>(environment_.settingsFile);
     try {
@@ -62,7 +76,6 @@ QString TdmKestor::DataModuleCreate(const QString& logFile) {
         RecordInterval = 1;
     }
     FPhotoMappingActive = false;
-    return loadError;
 }
 
 void TdmKestor::DataModuleDestroy() {
@@ -199,31 +212,203 @@ void TdmKestor::LogFilteringWithoutStatistics() {
     }
 }
 
+bool TdmKestor::windowFilterAllowed() const {
+    return CDSKestor.isOpen() && !CDSKestor.empty();
+}
+
 bool TdmKestor::FilterByWindow(DateTime start, DateTime end, qint32 speedLower, qint32 speedUpper) {
-    if (!CDSKestor.isOpen() || CDSKestor.empty()) {
+    if (!windowFilterAllowed()) {
         return false;
     }
-    FRangeStart = start;
-    FRangeEnd = end;
-    FSpeedLower = speedLower;
-    FSpeedUpper = speedUpper;
-    FFilterMode = kFilterWindow;
-    LogFiltering();
-    FFilterButtonActive = true;
+    showView(prepareView(windowState(start, end, speedLower, speedUpper)).value());
     return true;
 }
 
 void TdmKestor::ShowLandmarks() {
-    FFilterMode = kFilterLandmarks;
-    LogFiltering();
-    FFilterButtonActive = false;
+    showView(prepareView(landmarksState()).value());
 }
 
 std::optional<TdmKestor::NodeId> TdmKestor::OpenLogFile(const QString& fileName) {
-    LoadNav(fileName);
+    // The log it replaces goes with this scope.
+    const std::vector<TrackPoint> replaced = showLog(prepareLog(fileName).value());
+    return FSelectedNode;
+}
+
+FilterCriteria TdmKestor::FilterState::criteria() const {
+    return {filterMode, selMode, selJourney, rangeStart, rangeEnd, speedLower, speedUpper};
+}
+
+TdmKestor::FilterState TdmKestor::filterState() const {
+    return {FFilterMode, FSelMode,    FSelJourney,         FRangeStart,  FRangeEnd,
+            FSpeedLower, FSpeedUpper, FFilterButtonActive, FSelectedNode};
+}
+
+namespace {
+
+TdmKestor::FilterState stateOfNode(const JourneyTree& tree, TdmKestor::NodeId node,
+                                   TdmKestor::FilterState state) {
+    const TreeSelection selection = treeSelection(tree, node);
+    state.filterButtonActive = false;
+    state.filterMode = selection.filterMode;
+    if (selection.selMode) {
+        state.selMode = *selection.selMode;
+    }
+    if (selection.selJourney) {
+        state.selJourney = *selection.selJourney;
+    }
+    state.selectedNode = node;
+    return state;
+}
+
+std::optional<TdmKestor::PreparedView> prepareViewOf(std::span<const TrackPoint> fixes,
+                                                     const JourneyRuns& runs,
+                                                     const TdmKestor::FilterState& state, int unit,
+                                                     const ProgressCheck& check) {
+    // One count for both passes: the fixes judged, then those measured, scaled to the judged.
+    const std::size_t judged = candidateCount(fixes, runs, state.criteria());
+    const auto stage = [&check, judged](std::size_t offset, std::size_t done, std::size_t total) {
+        return check(offset + (total == 0 ? 0 : done * judged / total), 2 * judged);
+    };
+    std::optional<FilteredView> view =
+        selectFixes(fixes, runs, state.criteria(),
+                    check ? ProgressCheck([&](std::size_t done, std::size_t total) {
+                        return stage(0, done, total);
+                    })
+                          : ProgressCheck());
+    if (!view) {
+        return std::nullopt;
+    }
+    std::optional<JourneyStatistics> statistics =
+        measureFixes(fixes, view->rows, unit,
+                     check ? ProgressCheck([&](std::size_t done, std::size_t total) {
+                         return stage(judged, done, total);
+                     })
+                           : ProgressCheck());
+    if (!statistics) {
+        return std::nullopt;
+    }
+    return TdmKestor::PreparedView{state, std::move(*view), std::move(*statistics)};
+}
+
+}  // namespace
+
+TdmKestor::FilterState TdmKestor::nodeState(NodeId node) const {
+    return stateOfNode(FTree, node, filterState());
+}
+
+TdmKestor::FilterState TdmKestor::windowState(DateTime start, DateTime end, qint32 speedLower,
+                                              qint32 speedUpper) const {
+    FilterState state = filterState();
+    state.rangeStart = start;
+    state.rangeEnd = end;
+    state.speedLower = speedLower;
+    state.speedUpper = speedUpper;
+    state.filterMode = kFilterWindow;
+    state.filterButtonActive = true;
+    return state;
+}
+
+TdmKestor::FilterState TdmKestor::landmarksState() const {
+    FilterState state = filterState();
+    state.filterMode = kFilterLandmarks;
+    state.filterButtonActive = false;
+    return state;
+}
+
+bool TdmKestor::clickReturnsToNode() const {
+    return (FFilterMode == kFilterLandmarks || FFilterButtonActive) && FSelectedNode;
+}
+
+std::size_t TdmKestor::viewWork(const FilterState& state) const {
+    return candidateCount(CDSKestor.allFixes(), CDSKestor.runs(), state.criteria());
+}
+
+std::optional<TdmKestor::PreparedView> TdmKestor::prepareView(const FilterState& state,
+                                                              const ProgressCheck& check) const {
+    return prepareViewOf(CDSKestor.allFixes(), CDSKestor.runs(), state, MesureUnit, check);
+}
+
+void TdmKestor::showView(PreparedView prepared) {
+    const FilterState& state = prepared.state;
+    FFilterMode = state.filterMode;
+    FSelMode = state.selMode;
+    FSelJourney = state.selJourney;
+    FSpeedLower = state.speedLower;
+    FSpeedUpper = state.speedUpper;
+    FFilterButtonActive = state.filterButtonActive;
+    FSelectedNode = state.selectedNode;
+    FStatistics = std::move(prepared.statistics);
+    FilterRange range{state.rangeStart, state.rangeEnd};
+    showFilteredView(CDSKestor, std::move(prepared.view), state.criteria(), range);
+    FRangeStart = range.start;
+    FRangeEnd = range.end;
+}
+
+std::optional<TdmKestor::PreparedLog> TdmKestor::prepareLog(const QString& fileName,
+                                                            const ProgressCheck& check) const {
+    // Reading tells nothing of its progress: the count starts once the fixes are in.
+    if (check && !check(0, 0)) {
+        return std::nullopt;
+    }
+    PreparedLog prepared;
+    prepared.log = orderLog(readLogFile(resolveLogPath(fileName)));
+    prepared.state = filterState();
+    prepared.state.filterMode = kFilterAllTrack;
+    const std::span<const TrackPoint> fixes = prepared.log.fixes;
+    std::optional<FilteredView> view =
+        selectFixes(fixes, prepared.log.runs, prepared.state.criteria(), check);
+    if (!view) {
+        return std::nullopt;
+    }
+    prepared.view = std::move(*view);
+    BuiltJourneyTree built = corvane::CreateDBTree(fixes, prepared.view.rows);
+    prepared.tree = std::move(built.tree);
+    if (!built.selected) {
+        // Nothing is selected: the module keeps the statistics of all track fixes, a view of
+        // fewer than two fixes.
+        prepared.statistics = measureFixes(fixes, prepared.view.rows, MesureUnit);
+        return prepared;
+    }
+    FilterState state = prepared.state;
+    state.rangeStart = prepared.view.firstTime.value_or(state.rangeStart);
+    state.rangeEnd = prepared.view.lastTime.value_or(state.rangeEnd);
+    prepared.selection =
+        prepareViewOf(fixes, prepared.log.runs, stateOfNode(prepared.tree, *built.selected, state),
+                      MesureUnit, check);
+    if (!prepared.selection) {
+        return std::nullopt;
+    }
+    return prepared;
+}
+
+std::vector<TrackPoint> TdmKestor::showLog(PreparedLog prepared) {
+    // One notice of the new view for the grid, however many steps it takes here.
+    const DisplaySuspension suspension(CDSKestor);
+    const FilterCriteria allTrack = prepared.state.criteria();
     FFilterMode = kFilterAllTrack;
-    LogFiltering();
-    return CreateDBTree();
+    FilterRange range{FRangeStart, FRangeEnd};
+    FilteredView view = std::move(prepared.view);
+    if (view.firstTime) {
+        range.start = *view.firstTime;
+    }
+    if (view.lastTime) {
+        range.end = *view.lastTime;
+    }
+    FRangeStart = range.start;
+    FRangeEnd = range.end;
+    OrderedLog replaced = CDSKestor.replace(
+        std::move(prepared.log), std::move(view.rows),
+        [allTrack](const TrackPoint& fix) { return CDSKestorFilterRecord(allTrack, fix); });
+    if (prepared.statistics) {
+        FStatistics = std::move(*prepared.statistics);
+    }
+    FTree = std::move(prepared.tree);
+    FSelectedNode.reset();
+    if (prepared.selection) {
+        showView(std::move(*prepared.selection));
+    }
+    CDSKestor.first();
+    return std::move(replaced.fixes);
 }
 
 std::array<PanelLine, 7> TdmKestor::ShowParameters() const {
@@ -243,21 +428,11 @@ std::optional<TdmKestor::NodeId> TdmKestor::CreateDBTree() {
 }
 
 void TdmKestor::TreeView1Change(NodeId node) {
-    const TreeSelection selection = treeSelection(FTree, node);
-    FFilterButtonActive = false;
-    FFilterMode = selection.filterMode;
-    if (selection.selMode) {
-        FSelMode = *selection.selMode;
-    }
-    if (selection.selJourney) {
-        FSelJourney = *selection.selJourney;
-    }
-    FSelectedNode = node;
-    LogFiltering();
+    showView(prepareView(nodeState(node)).value());
 }
 
 bool TdmKestor::TreeView1Click() {
-    if ((FFilterMode != kFilterLandmarks && !FFilterButtonActive) || !FSelectedNode) {
+    if (!clickReturnsToNode()) {
         return false;
     }
     TreeView1Change(*FSelectedNode);

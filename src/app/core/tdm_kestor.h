@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "export/kmz_export.h"
 #include "geotag/fix_choice.h"
@@ -64,6 +65,18 @@ public:
     // start-up directory when that exists. A failed load does not stop the rest: its message is
     // returned for the window to show; empty when the load succeeded or there was no log.
     QString DataModuleCreate(const QString& logFile = {});
+
+    // The two halves of DataModuleCreate, for a window that loads a large log on a worker.
+    struct StartLog {
+        // The log to load, if any.
+        std::optional<QString> file;
+        // Why the log named on the command line cannot be loaded; empty when nothing is wrong.
+        QString error;
+    };
+    // Which log DataModuleCreate(logFile) loads.
+    StartLog startLog(const QString& logFile) const;
+    // Everything DataModuleCreate does besides the log: AppTitle and the settings.
+    void DataModuleCreateSettings();
     // Closes the settings key; runs from the destructor as well.
     void DataModuleDestroy();
 
@@ -135,12 +148,73 @@ public:
     // (nothing changed) when the log is closed or the view is empty; the window then does
     // nothing either. Otherwise the window shows the statistics and the new range.
     bool FilterByWindow(DateTime start, DateTime end, qint32 speedLower, qint32 speedUpper);
+    // Whether FilterByWindow would filter: the log is open and its view holds a fix.
+    bool windowFilterAllowed() const;
     // The "POI" button: the landmarks. The panel keeps its previous values.
     void ShowLandmarks();
     // Loads a log (the "Open file" button, and the reload after a download), filters it to all
     // track fixes and rebuilds the tree. Returns the node the tree selected, if any. Throws the
     // reader's error; then nothing else happens: the open log, its view and tree stay.
     std::optional<NodeId> OpenLogFile(const QString& fileName);
+
+    // ---- Views and logs prepared off the UI thread ---------------------------------------------
+    // Each change of the view is made in two steps: preparing reads the log, the settings and the
+    // filter state only, so it may run on a worker while nothing changes them; showing swaps the
+    // result in at once. The operations above are both steps in a row.
+
+    // The filter state a view is made for, and what the module records once it is shown.
+    struct FilterState {
+        qint32 filterMode = kFilterAllTrack;
+        qint32 selMode = 0;
+        qint32 selJourney = 0;
+        DateTime rangeStart;
+        DateTime rangeEnd;
+        qint32 speedLower = 0;
+        qint32 speedUpper = 0;
+        bool filterButtonActive = false;
+        std::optional<NodeId> selectedNode;
+
+        FilterCriteria criteria() const;
+    };
+    FilterState filterState() const;
+    // The states TreeView1Change, FilterByWindow and ShowLandmarks show. nodeState throws when
+    // the node's text is not the number its level needs.
+    FilterState nodeState(NodeId node) const;
+    FilterState windowState(DateTime start, DateTime end, qint32 speedLower,
+                            qint32 speedUpper) const;
+    FilterState landmarksState() const;
+    // Whether a click on the tree returns to the selected node (see TreeView1Click).
+    bool clickReturnsToNode() const;
+    // How many fixes preparing the view of state looks at: a measure of its cost.
+    std::size_t viewWork(const FilterState& state) const;
+
+    struct PreparedView {
+        FilterState state;
+        FilteredView view;
+        JourneyStatistics statistics;
+    };
+    // The view of state with its statistics; none when check stopped the work.
+    std::optional<PreparedView> prepareView(const FilterState& state,
+                                            const ProgressCheck& check = {}) const;
+    void showView(PreparedView prepared);
+
+    struct PreparedLog {
+        OrderedLog log;
+        // The view of all track fixes, and its statistics when no node is selected.
+        FilterState state;
+        FilteredView view;
+        std::optional<JourneyStatistics> statistics;
+        JourneyTree tree;
+        // The view of the node the tree selects.
+        std::optional<PreparedView> selection;
+    };
+    // Reads fileName and prepares what OpenLogFile shows; throws the reader's error. None when
+    // check stopped the work.
+    std::optional<PreparedLog> prepareLog(const QString& fileName,
+                                          const ProgressCheck& check = {}) const;
+    // Shows prepared as OpenLogFile does. Returns the fixes it replaced, so that the caller can
+    // free them where that keeps no one waiting.
+    [[nodiscard]] std::vector<TrackPoint> showLog(PreparedLog prepared);
 
     // ---- Statistics ----------------------------------------------------------------------------
 

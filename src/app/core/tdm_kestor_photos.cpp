@@ -43,7 +43,10 @@ void TdmKestor::DeleteSingleMapping() {
 }
 
 void TdmKestor::DeleteAllMapping() {
-    deleteAllMapping(CDSKestor);
+    // Without a record in the log there is nothing to clear: no walk over a view of millions.
+    if (CDSKestor.recordedFixes() > 0) {
+        deleteAllMapping(CDSKestor);
+    }
 }
 
 void TdmKestor::FindPictureInDB(DateTime time) {

@@ -30,15 +30,27 @@ void ApplicationStartup::finish() {
     parameters_ = std::make_unique<TFrmParameters>();
     window_ = std::make_unique<TFrmMain>(*dataModule_, *parameters_, dialogs_);
     parameters_->setParent(window_.get(), parameters_->windowFlags());
+    if (options_.windowCreated) {
+        options_.windowCreated(*window_);
+    }
 
-    const QString loadError = dataModule_->DataModuleCreate(options_.logFile);
+    // The module as DataModuleCreate leaves it, but for the log: the window loads that, a large
+    // one on a worker while it is already up.
+    const TdmKestor::StartLog start = dataModule_->startLog(options_.logFile);
+    if (!start.error.isEmpty()) {
+        dataModule_->CDSKestor.close();
+    }
+    dataModule_->DataModuleCreateSettings();
     // The splash stays on top of everything: a message under it could not be seen or answered.
     splash_.reset();
-    if (!loadError.isEmpty()) {
-        dialogs_.notify(nullptr, errorBoxText(loadError), dataModule_->AppTitle,
+    if (!start.error.isEmpty()) {
+        dialogs_.notify(nullptr, errorBoxText(start.error), dataModule_->AppTitle,
                         DialogProvider::Icon::Error);
     }
     window_->show();
+    if (start.file) {
+        window_->openStartLog(*start.file);
+    }
     emit started();
 }
 

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 #include "splash_form.h"
@@ -14,9 +15,10 @@ class DialogProvider;
 class TFrmMain;
 class TFrmParameters;
 
-// The start of the first running copy: the splash for its minimum time, then the data module and
-// its log, the parameters dialog and the main window, the report of a log that failed to load
-// (never under the splash: it is gone by then), and the main window shown.
+// The start of the first running copy: the splash for its minimum time, then the data module, the
+// parameters dialog and the main window, the main window shown, and the log loaded into it (a
+// large one on a worker, the window showing the progress); a log that failed to load is reported
+// (never under the splash: it is gone by then).
 class ApplicationStartup : public QObject {
     Q_OBJECT
 
@@ -26,6 +28,8 @@ public:
         // The log named on the command line; empty for gps_log.nav of the working directory.
         QString logFile;
         int splashMilliseconds = TSplashForm::kMinimumShowMilliseconds;
+        // Runs once the main window exists, before it is shown and loads the log: tests set it up.
+        std::function<void(TFrmMain&)> windowCreated;
     };
 
     ApplicationStartup(Options options, DialogProvider& dialogs);

@@ -3,6 +3,7 @@
 #include <QFutureWatcher>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <atomic>
@@ -14,6 +15,7 @@ class QWidget;
 namespace corvane::app {
 
 class ProgressDialog;
+class ProgressPanel;
 
 // What the work of a job sees of its job (on the worker thread).
 class JobControl {
@@ -39,7 +41,8 @@ struct JobOutcome {
 
 // One kind of long operation (a download, a mapping run, a KMZ export): its work runs on a worker
 // thread while a modal progress dialog shows real progress. At most one job of a kind runs at a
-// time. The dialog closes only when the work has ended; then `done` runs on the UI thread.
+// time. The dialog closes only when the work has ended; then `done` runs on the UI thread. A job
+// may show its progress in a panel of the window instead, leaving the window to the user.
 class BackgroundJob : public QObject {
     Q_OBJECT
 
@@ -48,7 +51,12 @@ public:
     using Done = std::function<void(const JobOutcome&)>;
 
     BackgroundJob(QWidget* dialogParent, QString text, QString pictureResource);
+    // Shows the progress in panel, with the text of the latest setText.
+    BackgroundJob(ProgressPanel* panel, QObject* parent);
     ~BackgroundJob() override;
+
+    // What the next start says it does.
+    void setText(const QString& text) { text_ = text; }
 
     bool isRunning() const { return running_; }
     // Starts the job; returns false, starting nothing, while a job of this kind still runs.
@@ -58,14 +66,15 @@ public:
     void cancel();
     // Blocks until the running job has ended (used when the application closes).
     void waitForFinished();
-    // The dialog of the running job, for tests; null when none runs.
+    // The dialog of the running job, for tests; null when none runs or its panel shows it.
     ProgressDialog* dialog() const { return dialog_; }
 
 private:
     void showProgress();
     void finish();
 
-    QWidget* dialogParent_;
+    QWidget* dialogParent_ = nullptr;
+    ProgressPanel* panel_ = nullptr;
     QString text_;
     QString picture_;
     bool running_ = false;
@@ -73,6 +82,7 @@ private:
     std::shared_ptr<JobOutcome> outcome_;
     Done done_;
     std::function<void()> onCancel_;
+    QThreadPool besidePool_;
     QFutureWatcher<void> watcher_;
     QTimer ticker_;
     ProgressDialog* dialog_ = nullptr;

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QThread>
 
+#include <algorithm>
 #include <array>
 
 #include "tracklog/value_text.h"
@@ -40,9 +41,18 @@ bool holdsPhoto(const TrackPoint& fix) {
 
 }  // namespace
 
-LogTableModel::LogTableModel(LogStore& store, QObject* parent)
-    : QAbstractTableModel(parent), store_(store) {
+LogTableModel::LogTableModel(LogStore& store, QObject* parent, std::size_t rowsPerStep)
+    : QAbstractTableModel(parent),
+      store_(store),
+      rowsPerStep_(std::max<std::size_t>(rowsPerStep, 1)) {
+    growth_.setSingleShot(true);
+    growth_.setInterval(0);
+    connect(&growth_, &QTimer::timeout, this, &LogTableModel::addRows);
     store_.setListener(this);
+    shownRows_ = std::min(rowsToShow(), rowsPerStep_);
+    if (!complete()) {
+        growth_.start();
+    }
 }
 
 LogTableModel::~LogTableModel() {
@@ -74,14 +84,45 @@ void LogTableModel::setFrozen(bool frozen) {
     if (frozen == frozen_) {
         return;
     }
-    beginResetModel();
     frozen_ = frozen;
+    resetRows();
+}
+
+bool LogTableModel::complete() const {
+    return shownRows_ == rowsToShow();
+}
+
+std::size_t LogTableModel::rowsToShow() const {
+    return frozen_ || !store_.isOpen() ? 0 : store_.recordCount();
+}
+
+void LogTableModel::resetRows() {
+    beginResetModel();
+    shownRows_ = std::min(rowsToShow(), rowsPerStep_);
     endResetModel();
+    if (!complete()) {
+        growth_.start();
+    }
+}
+
+void LogTableModel::addRows() {
+    const std::size_t rows = std::min(rowsToShow(), shownRows_ + rowsPerStep_);
+    if (rows <= shownRows_) {
+        return;
+    }
+    beginInsertRows({}, static_cast<int>(shownRows_), static_cast<int>(rows) - 1);
+    shownRows_ = rows;
+    endInsertRows();
+    if (!complete()) {
+        growth_.start();
+    } else if (store_.hasCurrent()) {
+        // The cursor may have moved to a row that was not there yet.
+        emit cursorRowChanged(static_cast<int>(store_.cursorRow()));
+    }
 }
 
 int LogTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() || frozen_ || !store_.isOpen() ? 0
-                                                           : static_cast<int>(store_.recordCount());
+    return parent.isValid() ? 0 : static_cast<int>(shownRows_);
 }
 
 int LogTableModel::columnCount(const QModelIndex& parent) const {
@@ -89,11 +130,12 @@ int LogTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant LogTableModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || frozen_ ||
-        static_cast<std::size_t>(index.row()) >= store_.recordCount()) {
+    // The view may have changed already while its notice waits for a suspension to end.
+    const auto row = static_cast<std::size_t>(index.row());
+    if (!index.isValid() || row >= shownRows_ || row >= store_.recordCount()) {
         return {};
     }
-    const TrackPoint& fix = store_.viewFix(static_cast<std::size_t>(index.row()));
+    const TrackPoint& fix = store_.viewFix(row);
     switch (role) {
         case Qt::DisplayRole:
             return QString::fromStdString(fieldText(fix, columnField(index.column())));
@@ -129,10 +171,7 @@ void LogTableModel::onModelThread(Notice&& notice) {
 }
 
 void LogTableModel::viewReset() {
-    onModelThread([this] {
-        beginResetModel();
-        endResetModel();
-    });
+    onModelThread([this] { resetRows(); });
 }
 
 void LogTableModel::fixesChanged() {
@@ -145,7 +184,7 @@ void LogTableModel::fixesChanged() {
 
 void LogTableModel::cursorMoved(std::size_t row) {
     onModelThread([this, row] {
-        if (!frozen_ && row < store_.recordCount()) {
+        if (row < shownRows_) {
             emit cursorRowChanged(static_cast<int>(row));
         }
     });

@@ -20,9 +20,11 @@
 #include <algorithm>
 
 #include "background_job.h"
+#include "journey_tree_item.h"
 #include "log_table_model.h"
 #include "photo_row_delegate.h"
 #include "photo_view.h"
+#include "progress_panel.h"
 #include "thumbnail_browser.h"
 
 namespace corvane::app {
@@ -35,6 +37,8 @@ constexpr int kLeftBlockWidth = 690;
 constexpr int kRightBlockWidth = 322;
 constexpr int kRowHeight = 70;
 constexpr int kTreeWidth = 260;
+// The rows fitColumnsToContent measures, from the first on screen.
+constexpr int kMeasuredRows = 1000;
 
 QIcon picture(const char* name) {
     return QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(name)));
@@ -133,6 +137,8 @@ TFrmMain::TFrmMain(TdmKestor& dataModule, TFrmParameters& parameters, DialogProv
     setCentralWidget(central);
 
     statusBar()->setFixedHeight(19);
+    progressPanel_ = new ProgressPanel(statusBar());
+    statusBar()->addWidget(progressPanel_);
     setMinimumSize(kClientWidth, kClientHeight);
     resize(kClientWidth, kClientHeight);
 
@@ -147,6 +153,7 @@ TFrmMain::TFrmMain(TdmKestor& dataModule, TFrmParameters& parameters, DialogProv
     for (BackgroundJob* job : {downloadJob_, eraseJob_, mappingJob_, kmzJob_}) {
         job->setParent(this);
     }
+    viewJob_ = new BackgroundJob(progressPanel_, this);
     wireControls();
     wirePhotoPanel();
     wireTrackWindow();
@@ -157,6 +164,7 @@ TFrmMain::~TFrmMain() {
     // Ending these jobs waits for their workers, which use the log the grid's model listens to.
     delete mappingJob_;
     delete kmzJob_;
+    delete viewJob_;
     // The model listens to the data module's store; it must not outlive this window.
     DBGrid1->setModel(nullptr);
     delete model_;
@@ -273,11 +281,12 @@ QWidget* TFrmMain::buildLogArea() {
     TreeView1->setHeaderHidden(true);
     TreeView1->setRootIsDecorated(false);
     TreeView1->setIndentation(35);
-    TreeView1->setIconSize(QSize(32, 32));
+    TreeView1->setIconSize(QSize(JourneyTreeItem::kPictureSide, JourneyTreeItem::kPictureSide));
     TreeView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // A label is never cut short: the column is as wide as the widest one, scrolled if need be.
-    TreeView1->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // A label is never cut short: the column is as wide as the widest one, scrolled if need be
+    // (fitTreeColumn).
+    TreeView1->header()->setSectionResizeMode(QHeaderView::Fixed);
     TreeView1->header()->setStretchLastSection(false);
 
     auto* right = new QWidget(Splitter1);
@@ -328,13 +337,33 @@ QWidget* TFrmMain::buildLogArea() {
 }
 
 void TFrmMain::fitColumnsToContent() {
-    // The grid measures the rows on screen and a bounded number of others, so a large log costs
-    // no more than a small one.
+    // The rows on screen and a bounded number after them are measured, so a large log costs no
+    // more than a small one; and measured with the font's advances, the delegate's margins taken
+    // from one cell, since measuring each cell through the style would keep the UI thread busy
+    // for tens of milliseconds.
+    const QFontMetrics metrics = DBGrid1->fontMetrics();
+    const int rows = model_->rowCount();
+    const int first = std::max(0, DBGrid1->rowAt(0));
+    const int end = std::min(rows, first + kMeasuredRows);
+    const auto advance = [this, &metrics](int row, int column) {
+        return metrics.horizontalAdvance(model_->index(row, column).data().toString());
+    };
     for (int column = 0; column < model_->columnCount(); ++column) {
-        if (!LogTableModel::columnHidden(column) &&
-            LogTableModel::defaultColumnWidth(column) == 0) {
-            DBGrid1->resizeColumnToContents(column);
+        if (LogTableModel::columnHidden(column) || LogTableModel::defaultColumnWidth(column) != 0) {
+            continue;
         }
+        int content = 0;
+        if (first < end) {
+            const int margins = DBGrid1->sizeHintForIndex(model_->index(first, column)).width() -
+                                advance(first, column);
+            int widest = 0;
+            for (int row = first; row < end; ++row) {
+                widest = std::max(widest, advance(row, column));
+            }
+            content = widest + margins + (DBGrid1->showGrid() ? 1 : 0);
+        }
+        DBGrid1->setColumnWidth(
+            column, std::max(content, DBGrid1->horizontalHeader()->sectionSizeHint(column)));
     }
 }
 

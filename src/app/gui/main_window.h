@@ -3,8 +3,10 @@
 #include <QMainWindow>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "tdm_kestor.h"
 
@@ -27,7 +29,9 @@ namespace corvane::app {
 
 class BackgroundJob;
 class DialogProvider;
+class JourneyTreeItem;
 class PhotoView;
+class ProgressPanel;
 class TFrmParameters;
 class ThumbnailBrowser;
 class TrackWindow;
@@ -60,11 +64,33 @@ public:
     BackgroundJob& eraseJob() { return *eraseJob_; }
     BackgroundJob& mappingJob() { return *mappingJob_; }
     BackgroundJob& kmzJob() { return *kmzJob_; }
+    // Loads logs and makes views too large to be made at once; its progress shows in the status
+    // bar, and the window goes on meanwhile.
+    BackgroundJob& viewJob() { return *viewJob_; }
+    ProgressPanel* progressPanel() const { return progressPanel_; }
+
+    // Work this small is done at once on the UI thread; larger work goes to viewJob. Tests lower
+    // the limits to drive the worker with small logs.
+    struct InlineLimits {
+        // The fixes a view looks at (TdmKestor::viewWork).
+        std::size_t viewFixes = 200'000;
+        // The size of a log file.
+        std::uintmax_t logBytes = 4u << 20;
+    };
+    void setInlineLimits(InlineLimits limits) { inlineLimits_ = limits; }
+    // Called on viewJob's worker before it reads anything, for tests that must act while it works.
+    void setViewWorkObserver(std::function<void()> observer) {
+        viewWorkObserver_ = std::move(observer);
+    }
+
+    // The start-up log (TdmKestor::startLog): loaded as "Open file" does; when it cannot be read
+    // the window shows no log and says why.
     // Called on the mapping worker after each photo, for tests that must act at a known point.
     using MappingObserver = std::function<void(std::size_t done, std::size_t total)>;
     void setMappingObserver(MappingObserver observer) { mappingObserver_ = std::move(observer); }
     // The grid's model over the data module's log.
     LogTableModel* gridModel() const { return model_; }
+    void openStartLog(const QString& file);
     // Waits for every running job (closing the window does it too).
     void waitForJobs();
 
@@ -171,11 +197,29 @@ private:
 
     // Rebuilds the tree widget from the data module's tree and selects the node it chose.
     void showJourneyTree();
-    void refreshNodePictures();
+    // The tree's column as wide as its widest label at its level.
+    void fitTreeColumn();
+    QModelIndex modelIndex(QTreeWidgetItem* item) const;
+    // Folds previous away unless it leads to node, and opens node.
+    void followTreeSelection(QTreeWidgetItem* node, QTreeWidgetItem* previous);
+    // The tree shows the node whose view the grid shows again (after a view was not made).
+    void followShownNode();
     void setFilterButtonLit(bool lit);
-    // Loads path into the view (throwing the reader's error, the open log then left as it was),
-    // then shows its tree and sizes the grid's columns to it.
-    void openLog(const QString& path);
+
+    // Makes the view of state and shows it, then runs shown: at once when it is small, else on
+    // viewJob, the grid showing the previous view until the new one is complete.
+    void changeView(const TdmKestor::FilterState& state, const std::function<void()>& shown);
+    // While viewJob works, the controls that would read or change the log are off.
+    void setViewWorkBusy(bool busy);
+
+    enum class LogLoad { Replace, AtStart };
+    // Loads path into the view as "Open file" does (on viewJob when the file is large), shows its
+    // tree and sizes the grid's columns to it, then runs loaded. A file that cannot be read is
+    // reported; the open log stays, or at start-up none is shown.
+    void openLog(const QString& path, const std::function<void()>& loaded = {},
+                 LogLoad load = LogLoad::Replace);
+    void showLoadedLog(std::vector<TrackPoint> replaced);
+    void logNotLoaded(const QString& message, LogLoad load);
     // Columns of short values (numbers, one letter) take the width of their content and title.
     void fitColumnsToContent();
     bool anyJobRunning() const;
@@ -185,7 +229,8 @@ private:
 
     // Photo panel and KMZ export (main_window_photos.cpp, main_window_kmz.cpp).
     void wirePhotoPanel();
-    // The log is open and its view holds a fix, and no job works on the log or the photos.
+    // The log is open and its view holds a fix, and no job works on the log or the photos, or
+    // makes a view.
     bool photoWorkAllowed() const;
     // While a job works on the log and the photos, the grid shows nothing and the controls that
     // would read or change them are off.
@@ -209,7 +254,13 @@ private:
     BackgroundJob* eraseJob_ = nullptr;
     BackgroundJob* mappingJob_ = nullptr;
     BackgroundJob* kmzJob_ = nullptr;
+    ProgressPanel* progressPanel_ = nullptr;
+    BackgroundJob* viewJob_ = nullptr;
+    InlineLimits inlineLimits_;
+    // The widget's item of each node of the data module's tree.
+    std::vector<JourneyTreeItem*> treeItems_;
     MappingObserver mappingObserver_;
+    std::function<void()> viewWorkObserver_;
     bool shown_ = false;
     bool followingStore_ = false;
     TrackWindow* trackWindow_ = nullptr;

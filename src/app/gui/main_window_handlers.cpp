@@ -26,8 +26,6 @@ namespace corvane::app {
 
 namespace {
 
-constexpr int kNodeRole = Qt::UserRole;
-
 QDateTime toQDateTime(DateTime value) {
     const CivilTime civil = value.civil();
     return QDateTime(QDate(civil.year, civil.month, civil.day),
@@ -161,119 +159,25 @@ void TFrmMain::setFilterButtonLit(bool lit) {
                                        : QStringLiteral(":/icons/filter_off.svg")));
 }
 
-// ---- Journey tree
-// --------------------------------------------------------------------------------
-
-void TFrmMain::showJourneyTree() {
-    const QSignalBlocker blocker(TreeView1);
-    TreeView1->clear();
-    const JourneyTree& tree = dm_.FTree;
-    std::vector<QTreeWidgetItem*> items(tree.size(), nullptr);
-    // Parents come before their children in depth-first order.
-    for (const JourneyTree::NodeId id : tree.depthFirst()) {
-        const JourneyTree::Node& node = tree.node(id);
-        auto* item =
-            node.parent ? new QTreeWidgetItem(items[*node.parent]) : new QTreeWidgetItem(TreeView1);
-        item->setText(0, QString::fromStdString(node.text));
-        item->setData(0, kNodeRole, QVariant::fromValue<qulonglong>(id));
-        items[id] = item;
-    }
-    if (dm_.FSelectedNode && *dm_.FSelectedNode < items.size()) {
-        QTreeWidgetItem* selected = items[*dm_.FSelectedNode];
-        TreeView1->setCurrentItem(selected);
-        for (QTreeWidgetItem* item = selected; item != nullptr; item = item->parent()) {
-            item->setExpanded(true);
-        }
-        // The build selected a journey and filtered to it: show what it holds.
-        setFilterButtonLit(false);
-        ShowParameters();
-    }
-    refreshNodePictures();
-}
-
-void TFrmMain::refreshNodePictures() {
-    static const QIcon kPictures[] = {QIcon(QStringLiteral(":/icons/tree_red_folder.svg")),
-                                      QIcon(QStringLiteral(":/icons/tree_blue_folder.svg")),
-                                      QIcon(QStringLiteral(":/icons/tree_globe.svg")),
-                                      QIcon(QStringLiteral(":/icons/tree_blue_folder_arrow.svg"))};
-    for (QTreeWidgetItemIterator it(TreeView1); *it != nullptr; ++it) {
-        QTreeWidgetItem* item = *it;
-        int picture = 0;
-        if (item != TreeView1->currentItem()) {
-            const auto id =
-                static_cast<JourneyTree::NodeId>(item->data(0, kNodeRole).toULongLong());
-            picture = dm_.TreeView1GetImageIndex(id).value_or(0);
-        }
-        item->setIcon(0, kPictures[picture]);
-    }
-}
-
-void TFrmMain::TreeView1Change(QTreeWidgetItem* node, QTreeWidgetItem* previous) {
-    // One branch open at a time: the node selected before folds away unless it leads to this one.
-    if (previous != nullptr && node != nullptr) {
-        bool ancestor = false;
-        for (QTreeWidgetItem* item = node->parent(); item != nullptr; item = item->parent()) {
-            ancestor = ancestor || item == previous;
-        }
-        if (!ancestor) {
-            previous->setExpanded(false);
-        }
-    }
-    refreshNodePictures();
-    if (node == nullptr) {
-        return;
-    }
-    node->setExpanded(true);
-    setFilterButtonLit(false);
-    dm_.TreeView1Change(static_cast<JourneyTree::NodeId>(node->data(0, kNodeRole).toULongLong()));
-    ShowParameters();
-}
-
-void TFrmMain::TreeView1Click() {
-    if (dm_.TreeView1Click()) {
-        setFilterButtonLit(false);
-        ShowParameters();
-    }
-}
-
 // ---- Filters and files
 // ---------------------------------------------------------------------------
 
 void TFrmMain::ButtonFilteringClick() {
+    if (viewJob_->isRunning() || !dm_.windowFilterAllowed()) {
+        return;
+    }
     const DateTime start = fromPickers(DatePickerStart, TimePickerStart);
     const DateTime end = fromPickers(DatePickerEnd, TimePickerEnd);
-    if (!dm_.FilterByWindow(start, end, listNumber(ComboBoxSpeedLower),
-                            listNumber(ComboBoxSpeedOver))) {
-        return;
-    }
-    setFilterButtonLit(true);
-    ShowParameters();
-}
-
-void TFrmMain::ButtonLandmarkClick() {
-    dm_.ShowLandmarks();
-    setFilterButtonLit(false);
-}
-
-void TFrmMain::openLog(const QString& path) {
-    dm_.OpenLogFile(path);
-    showJourneyTree();
-    fitColumnsToContent();
-}
-
-void TFrmMain::ButtonOpenFileClick() {
-    const auto choice = dialogs_.openFile(this, QString(), QStringLiteral("nav|*.nav"));
-    if (!choice) {
-        return;
-    }
-    openLog(choice->path);
-    dialogs_.notify(this, QLatin1String(TdmKestor::kFileLoadedMessage),
-                    QLatin1String(TdmKestor::kFileLoadedCaption),
-                    DialogProvider::Icon::Information);
+    changeView(
+        dm_.windowState(start, end, listNumber(ComboBoxSpeedLower), listNumber(ComboBoxSpeedOver)),
+        [this] {
+            setFilterButtonLit(true);
+            ShowParameters();
+        });
 }
 
 void TFrmMain::ButtonSaveFileClick() {
-    if (!dm_.CDSKestor.isOpen() || dm_.CDSKestor.recordCount() == 0) {
+    if (viewJob_->isRunning() || !dm_.CDSKestor.isOpen() || dm_.CDSKestor.recordCount() == 0) {
         return;
     }
     const auto choice = dialogs_.saveFile(
@@ -323,7 +227,8 @@ QString TFrmMain::manualPort() const {
 }
 
 void TFrmMain::ButtonDownloadClick() {
-    if (downloadJob_->isRunning() || eraseJob_->isRunning()) {
+    // The reload after a download would replace the log a view is being made from.
+    if (downloadJob_->isRunning() || eraseJob_->isRunning() || viewJob_->isRunning()) {
         return;
     }
     // Esc or the close box cancel the download.
@@ -402,7 +307,7 @@ bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFrmMain::deleteCurrentRecord() {
-    if (!dm_.CDSKestor.isOpen() || dm_.CDSKestor.recordCount() == 0) {
+    if (viewJob_->isRunning() || !dm_.CDSKestor.isOpen() || dm_.CDSKestor.recordCount() == 0) {
         return;
     }
     if (dialogs_.confirm(this, QStringLiteral("Delete record?"), QStringLiteral("Confirm"),
@@ -446,11 +351,11 @@ void TFrmMain::openFromOtherInstance(const QString& file) {
 
 bool TFrmMain::anyJobRunning() const {
     return downloadJob_->isRunning() || eraseJob_->isRunning() || mappingJob_->isRunning() ||
-           kmzJob_->isRunning();
+           kmzJob_->isRunning() || viewJob_->isRunning();
 }
 
 void TFrmMain::waitForJobs() {
-    for (BackgroundJob* job : {downloadJob_, eraseJob_, mappingJob_, kmzJob_}) {
+    for (BackgroundJob* job : {downloadJob_, eraseJob_, mappingJob_, kmzJob_, viewJob_}) {
         if (job != nullptr) {
             job->cancel();
             job->waitForFinished();

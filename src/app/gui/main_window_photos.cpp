@@ -59,8 +59,8 @@ void TFrmMain::wirePhotoPanel() {
 }
 
 bool TFrmMain::photoWorkAllowed() const {
-    return !mappingJob_->isRunning() && !kmzJob_->isRunning() && dm_.CDSKestor.isOpen() &&
-           dm_.CDSKestor.recordCount() > 0;
+    return !mappingJob_->isRunning() && !kmzJob_->isRunning() && !viewJob_->isRunning() &&
+           dm_.CDSKestor.isOpen() && dm_.CDSKestor.recordCount() > 0;
 }
 
 void TFrmMain::setLogBusy(bool busy) {
@@ -132,7 +132,6 @@ void TFrmMain::ButtonPhotoMappingClick() {
     if (!photoWorkAllowed()) {
         return;
     }
-    dm_.DeleteAllMapping();
     // The worker maps its own copy of the list: choosing another folder meanwhile changes nothing.
     const QStringList photos = ImageEnMView1->paths();
     auto run = std::make_shared<PhotoMappingRun>();
@@ -141,6 +140,8 @@ void TFrmMain::ButtonPhotoMappingClick() {
     mappingJob_->start(
         [&dm = dm_, photos, run, observer = mappingObserver_](JobControl& control) {
             control.setMaximum(photos.size());
+            // Clearing walks the whole view: on a large log that is work for the worker too.
+            dm.DeleteAllMapping();
             *run = dm.PhotoGPSMapping(photos, [&](std::size_t done, std::size_t total) {
                 control.setProgress(static_cast<long long>(done));
                 if (observer) {

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include "progress_display.h"
+
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -11,14 +13,14 @@ namespace corvane::app {
 // The modal progress window of a background job: a picture, a line of text, a smooth bar and
 // Cancel, without a title bar. Cancel, Esc and Alt+F4 only ask the job to stop; the window
 // closes when its owner says the job has ended.
-class ProgressDialog : public QDialog {
+class ProgressDialog : public QDialog, public ProgressDisplay {
     Q_OBJECT
 
 public:
     ProgressDialog(QWidget* parent, const QString& text, const QString& pictureResource);
 
-    void setRange(int minimum, int maximum);
-    void setValue(int value);
+    void setRange(int minimum, int maximum) override;
+    void setValue(int value) override;
     int value() const;
     int maximum() const;
     // Closes the window for good (the job has ended).

@@ -89,6 +89,10 @@ struct BuiltJourneyTree {
 BuiltJourneyTree CreateDBTree(
     const LogStore& store,
     const std::function<bool(std::string_view, std::string_view)>& less = localeAwareLess);
+// The same from the fixes at rows (ascending indices into fixes), a view not yet in a store.
+BuiltJourneyTree CreateDBTree(
+    std::span<const TrackPoint> fixes, std::span<const std::uint32_t> rows,
+    const std::function<bool(std::string_view, std::string_view)>& less = localeAwareLess);
 
 // What selecting a node means for the filter: mode 0 for the root, 1 with the node's kind for a
 // level-1 node, 2 with the parent's kind and the label's journey number for a level-2 node.

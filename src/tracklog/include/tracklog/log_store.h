@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tracklog/file_name_index.h"
+#include "tracklog/journey_runs.h"
 #include "tracklog/track_point.h"
 
 namespace corvane {
@@ -37,6 +38,25 @@ public:
 private:
     Variant value_;
 };
+
+// The fixes of a log in time order, with their runs: the content of a store, made apart from one
+// (on any thread) so that a store can take it over at once.
+struct OrderedLog {
+    std::vector<TrackPoint> fixes;
+    JourneyRuns runs;
+    // How many of the fixes hold a photo's record (holdsRecord).
+    std::size_t recordedFixes = 0;
+};
+
+// Whether the fix holds a photo's record: a PATH or a FILENAME.
+inline bool holdsRecord(const TrackPoint& fix) {
+    return !fix.path.empty() || !fix.fileName.empty();
+}
+
+// Orders fixes by time as a store keeps them (fixes with equal times keep their order, fixes
+// without a time come first) and cuts them into runs. Throws std::length_error for more than
+// 4294967295 fixes.
+OrderedLog orderLog(std::vector<TrackPoint> fixes);
 
 // Told what changed in the store. While the display is suspended the notices wait and arrive once,
 // when the last suspension ends.
@@ -71,6 +91,9 @@ public:
     void load(const std::filesystem::path& file);
     // Replaces the content with fixes (in any order), as a load would.
     void assign(std::vector<TrackPoint> fixes);
+    // Replaces the content with log and shows view, as showView does, in one step. Returns the
+    // content it held, so that the caller can free it where that keeps no one waiting.
+    OrderedLog replace(OrderedLog log, std::vector<std::uint32_t> view, Predicate predicate);
     void open();
     void close();
     bool isOpen() const { return open_; }
@@ -81,6 +104,10 @@ public:
     std::span<const std::uint32_t> view() const { return view_; }
     const TrackPoint& viewFix(std::size_t row) const { return fixes_[view_[row]]; }
     std::span<const TrackPoint> allFixes() const { return fixes_; }
+    const JourneyRuns& runs() const { return runs_; }
+    // How many fixes of the log hold a photo's record: none means there is nothing to clear and
+    // no name to look up, whatever the size of the log.
+    std::size_t recordedFixes() const { return recordedFixes_; }
 
     // The cursor.
     void first();
@@ -113,6 +140,9 @@ public:
     void filterOn();
     void filterOff();
     bool filtered() const { return filtered_; }
+    // Shows view (ascending indices of the fixes, those predicate accepts, worked out elsewhere)
+    // as the filtered view, with the cursor on its first fix; predicate judges later loads.
+    void showView(std::vector<std::uint32_t> view, Predicate predicate);
 
     // Moves to the first fix of the view whose field equals value, ignoring case. Returns false and
     // leaves the cursor where it was when there is none. A FILENAME is found through an index of
@@ -129,7 +159,7 @@ public:
     void deleteCurrent();
 
 private:
-    void orderFixes();
+    void adopt(OrderedLog log);
     void rebuildView(bool applyPredicate);
     void notifyReset();
     void notifyChanged();
@@ -138,6 +168,8 @@ private:
     bool locateFileName(std::string_view name);
 
     std::vector<TrackPoint> fixes_;
+    JourneyRuns runs_;
+    std::size_t recordedFixes_ = 0;
     std::vector<std::uint32_t> view_;
     std::size_t cursor_ = 0;
     bool endReached_ = true;
