@@ -64,6 +64,10 @@ std::optional<std::string> jpegWithGpsPosition(std::string_view jpeg, const GpsP
 }
 
 bool writeGpsInfoToPicture(const std::filesystem::path& photo, const TrackPoint& fix) {
+    return writeGpsPositionToPicture(photo, gpsPositionOfFix(fix));
+}
+
+bool writeGpsPositionToPicture(const std::filesystem::path& photo, const GpsPosition& position) {
     std::error_code statusError;
     if (!std::filesystem::is_regular_file(photo, statusError)) {
         return false;
@@ -80,7 +84,6 @@ bool writeGpsInfoToPicture(const std::filesystem::path& photo, const TrackPoint&
     // The library must be able to read the block before anything is written into it.
     const Exiv2Reading before = readWithExiv2(bytes, scan.exif, photo);
 
-    const GpsPosition position = gpsPositionOfFix(fix);
     std::string rewritten;
     try {
         rewritten = jpegWithGpsPosition(bytes, position).value();

@@ -31,6 +31,10 @@ PhotoRecord photoRecordOf(const std::filesystem::path& photo) {
     return record;
 }
 
+void recordPhoto(LogStore& store, const std::filesystem::path& photo) {
+    setRecord(store, photoRecordOf(photo));
+}
+
 bool isFileRecordedInView(LogStore& store, const std::filesystem::path& photo) {
     const std::string name = photo.filename().string();
     // An empty name would "find" the first fix without any photo.

@@ -26,6 +26,9 @@ struct PhotoRecord {
 // Splits a photo path into its record. Throws PhotoPathError when a part is longer than its field.
 PhotoRecord photoRecordOf(const std::filesystem::path& photo);
 
+// Records the photo at the cursor's fix, replacing any photo there. Throws PhotoPathError.
+void recordPhoto(LogStore& store, const std::filesystem::path& photo);
+
 // Whether a fix of the view holds the photo's file name, letter case ignored, whatever its folder;
 // the cursor moves to the first such fix.
 bool isFileRecordedInView(LogStore& store, const std::filesystem::path& photo);
