@@ -35,6 +35,16 @@ void recordPhoto(LogStore& store, const std::filesystem::path& photo) {
     setRecord(store, photoRecordOf(photo));
 }
 
+void recordPlannedPhotos(LogStore& store, const std::vector<PhotoMappingResult>& plan) {
+    const DisplaySuspension suspension(store);
+    for (const PhotoMappingResult& planned : plan) {
+        if (planned.outcome == PhotoOutcome::Mapped) {
+            store.moveTo(*planned.row);
+            recordPhoto(store, planned.photo);
+        }
+    }
+}
+
 bool isFileRecordedInView(LogStore& store, const std::filesystem::path& photo) {
     const std::string name = photo.filename().string();
     // An empty name would "find" the first fix without any photo.

@@ -3,8 +3,10 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "geotag/fix_choice.h"
+#include "geotag/mapping_result.h"
 #include "tracklog/date_time.h"
 #include "tracklog/log_store.h"
 
@@ -28,6 +30,10 @@ PhotoRecord photoRecordOf(const std::filesystem::path& photo);
 
 // Records the photo at the cursor's fix, replacing any photo there. Throws PhotoPathError.
 void recordPhoto(LogStore& store, const std::filesystem::path& photo);
+
+// Records the mapped photos of a plan at their fixes without writing a tag, for a dry run that
+// still shows the mappings the run would make.
+void recordPlannedPhotos(LogStore& store, const std::vector<PhotoMappingResult>& plan);
 
 // Whether a fix of the view holds the photo's file name, letter case ignored, whatever its folder;
 // the cursor moves to the first such fix.
