@@ -1,6 +1,7 @@
 #include <stdexcept>
 
 #include "export/file_export.h"
+#include "geotag/photo_metadata.h"
 #include "settings_store.h"
 #include "tdm_kestor.h"
 
@@ -23,7 +24,9 @@ TdmKestor::KmzExportReport TdmKestor::ExportToKMZ(const QString& name) {
         report.settingsError = QString::fromStdString(error.what());
     }
     FKMZProgress = 1;
-    const KmzExportOptions options{name.toStdString(), RecordInterval, TimeZoneDifferent};
+    const KmzExportOptions options{
+        name.toStdString(), RecordInterval, TimeZoneDifferent,
+        [](const std::filesystem::path& photo) { return embeddedJpegPreview(photo); }};
     const std::filesystem::path archive = (FKMZFolder + FKMZFileName).toStdString();
     report.result = exportViewToKmz(
         CDSKestor, archive, options,
