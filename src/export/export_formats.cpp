@@ -1,6 +1,7 @@
 #include "export/export_formats.h"
 
 #include <array>
+#include <cmath>
 #include <stdexcept>
 
 #include "export/chunked_output.h"
@@ -55,7 +56,9 @@ public:
     }
 };
 
-// Time, position, altitude and speed, unquoted.
+// Time, position, altitude and speed. The hemisphere letters are quoted as the NAV export quotes
+// texts, which leaves every letter a logger writes as it is, but keeps a comma, a quote or a line
+// end that a hand-edited log holds from breaking the line into other columns.
 class CsvRecordWriter : public LineRecordWriter {
 public:
     using LineRecordWriter::LineRecordWriter;
@@ -67,7 +70,7 @@ public:
             if (field != Field::GpsDateTime) {
                 line().push_back(',');
             }
-            appendFieldText(line(), fix, field);
+            appendLogColumn(line(), fix, field);
         }
         endLine();
     }
@@ -79,12 +82,31 @@ void assignFieldText(std::string& text, const TrackPoint& fix, Field field) {
     appendFieldText(text, fix, field);
 }
 
-void assignPlainSignedDegrees(std::string& text, const TrackPoint& fix, Field field,
-                              double signedValue) {
+// A coordinate as the GPX schema takes it, plain decimal within -limit to limit; empty for a null
+// one and for one that no position has (past the limit, not a number), which leaves its point out.
+void assignGpxCoordinate(std::string& text, const TrackPoint& fix, Field field, double signedValue,
+                         double limit) {
     text.clear();
-    if (!fix.isNull(field)) {
+    if (!fix.isNull(field) && std::fabs(signedValue) <= limit) {
         appendPlainDecimal(text, signedValue);
     }
+}
+
+// The schema's longitudes stop short of 180: the same meridian is -180.
+void assignGpxLongitude(std::string& text, const TrackPoint& fix) {
+    assignGpxCoordinate(text, fix, Field::Longitude, fix.signedLongitude(), 180);
+    if (text == "180") {
+        text = "-180";
+    }
+}
+
+// The schema's dateTime has years of four digits from 0001 on; the log's run from 1900 to 3999,
+// so only an edited time could fall outside.
+bool hasGpxTime(const TrackPoint& fix) {
+    static const DateTime first = DateTime::fromCivil({1, 1, 1, 0, 0, 0});
+    static const DateTime afterLast = DateTime::fromCivil({10000, 1, 1, 0, 0, 0});
+    return !fix.isNull(Field::GpsDateTime) && fix.gpsDateTime >= first &&
+           fix.gpsDateTime < afterLast;
 }
 
 class GpxRecordWriter : public RecordWriter {
@@ -94,11 +116,11 @@ public:
     explicit GpxRecordWriter(std::ostream& out) : gpx_(out, TGPX::PointsOnly{}) {}
     void add(const TrackPoint& fix, bool) override {
         gpx_.trkTime.clear();
-        if (!fix.isNull(Field::GpsDateTime)) {
+        if (hasGpxTime(fix)) {
             appendDateTime(gpx_.trkTime, fix.gpsDateTime, "yyyy-MM-ddTHH:mm:ssZ");
         }
-        assignPlainSignedDegrees(gpx_.trkLatitude, fix, Field::Latitude, fix.signedLatitude());
-        assignPlainSignedDegrees(gpx_.trkLongitude, fix, Field::Longitude, fix.signedLongitude());
+        assignGpxCoordinate(gpx_.trkLatitude, fix, Field::Latitude, fix.signedLatitude(), 90);
+        assignGpxLongitude(gpx_.trkLongitude, fix);
         assignFieldText(gpx_.trkAltitude, fix, Field::Altitude);
         assignFieldText(gpx_.trkSpeed, fix, Field::Speed);
         std::string& desc = gpx_.trkDesc;

@@ -30,6 +30,10 @@ TGPX::TGPX(std::ostream& out, std::string_view trackName) : xml_(out) {
 }
 
 void TGPX::AddTrackPoint() {
+    // The schema requires both coordinates: a point without one says nothing a reader could use.
+    if (trkLatitude.empty() || trkLongitude.empty()) {
+        return;
+    }
     xml_.open("trkpt");
     xml_.attribute("lat", trkLatitude);
     xml_.attribute("lon", trkLongitude);

@@ -1,9 +1,10 @@
 #include "export/xml_writer.h"
 
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+
+#include "tracklog/text_encoding.h"
 
 namespace corvane {
 
@@ -22,31 +23,71 @@ std::uint64_t hasByte(std::uint64_t word, unsigned char byte) {
     return (x - kLowBits) & ~x & kHighBits;
 }
 
-// True when none of the five characters that need an entity occurs in text: the numbers and
-// descriptions that make up nearly all of a track are checked eight bytes at a time.
+// Some byte of word is below 0x20 or above 0x7F.
+std::uint64_t hasControlOrHighByte(std::uint64_t word) {
+    return ((word - kLowBits * 0x20) & ~word & kHighBits) | (word & kHighBits);
+}
+
+// True when text is printable ASCII without any of the five characters that need an entity: the
+// numbers and descriptions that make up nearly all of a track are checked eight bytes at a time.
 bool plainXmlText(std::string_view text) {
     std::size_t i = 0;
     for (; i + 8 <= text.size(); i += 8) {
         std::uint64_t word;
         std::memcpy(&word, text.data() + i, sizeof word);
         if ((hasByte(word, '&') | hasByte(word, '<') | hasByte(word, '>') | hasByte(word, '\'') |
-             hasByte(word, '"')) != 0) {
+             hasByte(word, '"') | hasControlOrHighByte(word)) != 0) {
             return false;
         }
     }
     for (; i < text.size(); ++i) {
-        switch (text[i]) {
-            case '&':
-            case '<':
-            case '>':
-            case '\'':
-            case '"':
-                return false;
-            default:
-                break;
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c > 0x7F || c == '&' || c == '<' || c == '>' || c == '\'' || c == '"') {
+            return false;
         }
     }
     return true;
+}
+
+std::string_view entityOf(char c) {
+    switch (c) {
+        case '&':
+            return "&amp;";
+        case '<':
+            return "&lt;";
+        case '>':
+            return "&gt;";
+        case '\'':
+            return "&apos;";
+        case '"':
+            return "&quot;";
+        default:
+            return {};
+    }
+}
+
+// What stands for a character that XML 1.0 cannot hold, not even as a reference.
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
+// A character at the start of a text (a byte below 0x20 or above 0x7F): its length, 1 for a byte
+// that is not UTF-8, and whether XML 1.0 can hold it. It cannot hold control characters other
+// than tab, LF and CR, U+FFFE and U+FFFF, nor bytes that are not UTF-8.
+struct XmlCharacter {
+    std::size_t length;
+    bool allowed;
+};
+
+XmlCharacter xmlCharacterAt(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    if (lead < 0x20) {
+        return {1, lead == '\t' || lead == '\n' || lead == '\r'};
+    }
+    char32_t codePoint = 0;
+    const std::size_t length = decodeUtf8(text, codePoint);
+    if (length == 0) {
+        return {1, false};
+    }
+    return {length, codePoint != 0xFFFE && codePoint != 0xFFFF};
 }
 
 }  // namespace
@@ -57,43 +98,26 @@ void appendEscapedXml(std::string& out, std::string_view text) {
         return;
     }
     // One pass gives what the replacements one after another would: "&" goes first there, so
-    // the entities brought in by the later ones are never escaped again. Runs without any of the
-    // five characters are copied whole, which is most of every document.
-    static constexpr auto kSpecial = [] {
-        std::array<bool, 256> special{};
-        for (const unsigned char c : std::string_view("&<>'\"")) {
-            special[c] = true;
-        }
-        return special;
-    }();
+    // the entities brought in by the later ones are never escaped again. Runs of plain
+    // characters are copied whole, which is most of every document.
     std::size_t runStart = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (!kSpecial[static_cast<unsigned char>(text[i])]) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x80 && entityOf(text[i]).empty()) {
+            ++i;
             continue;
         }
-        std::string_view entity;
-        switch (text[i]) {
-            case '&':
-                entity = "&amp;";
-                break;
-            case '<':
-                entity = "&lt;";
-                break;
-            case '>':
-                entity = "&gt;";
-                break;
-            case '\'':
-                entity = "&apos;";
-                break;
-            case '"':
-                entity = "&quot;";
-                break;
-            default:
-                continue;
-        }
         out.append(text.substr(runStart, i - runStart));
-        out.append(entity);
-        runStart = i + 1;
+        if (const std::string_view entity = entityOf(text[i]); !entity.empty()) {
+            out.append(entity);
+            ++i;
+        } else {
+            const XmlCharacter character = xmlCharacterAt(text.substr(i));
+            out.append(character.allowed ? text.substr(i, character.length)
+                                         : kReplacementCharacter);
+            i += character.length;
+        }
+        runStart = i;
     }
     out.append(text.substr(runStart));
 }

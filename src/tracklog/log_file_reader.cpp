@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -13,333 +12,193 @@
 #include <functional>
 #include <future>
 #include <iterator>
+#include <optional>
 #include <type_traits>
 
+#include "log_columns.h"
+#include "log_line_source.h"
 #include "tracklog/text_encoding.h"
-#include "tracklog/value_text.h"
 
 namespace corvane {
 
 namespace {
 
-using ReadBlock = std::function<std::size_t(char* into, std::size_t capacity)>;
-
-// Cuts a byte stream into lines: CR LF, a lone LF and a lone CR each end a line, and a NUL byte
-// ends the text. Reads in blocks, so a file of any size needs only a small buffer.
-class LineSource {
-public:
-    explicit LineSource(ReadBlock read) : read_(std::move(read)), buffer_(kBlockSize) {}
-
-    // Whether the last line returned holds a byte above 0x7F (text beyond ASCII).
-    bool lineHasHighBytes() const { return lineHasHighBytes_; }
-    // Whether a NUL byte ended the text before its end.
-    bool endedByNul() const { return endedByNul_; }
-
-    bool next(std::string_view& line) {
-        lineHasHighBytes_ = false;
-        while (!done_) {
-            const std::size_t i = findLineEnd(scanFrom_);
-            if (i < end_) {
-                const char terminator = buffer_[i];
-                if (terminator != '\r' || i + 1 < end_ || eof_) {
-                    line = std::string_view(buffer_.data() + pos_, i - pos_);
-                    if (terminator == '\0') {
-                        done_ = true;
-                        endedByNul_ = true;
-                    } else {
-                        const bool crlf =
-                            terminator == '\r' && i + 1 < end_ && buffer_[i + 1] == '\n';
-                        pos_ = scanFrom_ = i + (crlf ? 2 : 1);
-                    }
-                    return true;
-                }
-            } else if (eof_) {
-                done_ = true;
-                if (pos_ < end_) {
-                    line = std::string_view(buffer_.data() + pos_, end_ - pos_);
-                    return true;
-                }
-                return false;
-            }
-            scanFrom_ = i;
-            refill();
-        }
-        return false;
+std::string describeFailure(const std::string& reason, const std::filesystem::path& file,
+                            std::size_t line) {
+    if (line == 0) {
+        return reason;
     }
+    const std::string place = "line " + std::to_string(line);
+    return reason + " (" + (file.empty() ? place : file.string() + ", " + place) + ")";
+}
 
-private:
-    static constexpr std::size_t kBlockSize = 1 << 20;
+}  // namespace
 
-    static bool isLineEnd(char c) { return c == '\n' || c == '\r' || c == '\0'; }
+LogReadError::LogReadError(const std::string& reason, std::filesystem::path file, std::size_t line)
+    : std::runtime_error(describeFailure(reason, file, line)),
+      reason_(reason),
+      file_(std::move(file)),
+      line_(line) {}
 
-    // The first NUL, CR or LF at or after from, or end_. Skips eight bytes at a time while none of
-    // them is below 14, which all three are.
-    std::size_t findLineEnd(std::size_t from) {
-        constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-        constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-        std::size_t i = from;
-        std::uint64_t seen = 0;
-        while (i + 8 <= end_) {
-            std::uint64_t word;
-            std::memcpy(&word, buffer_.data() + i, sizeof word);
-            if (((word - kOnes * 14) & ~word & kHighBits) != 0) {
-                break;
-            }
-            seen |= word;
-            i += 8;
-        }
-        while (i < end_ && !isLineEnd(buffer_[i])) {
-            seen |= static_cast<unsigned char>(buffer_[i]);
-            ++i;
-        }
-        lineHasHighBytes_ = lineHasHighBytes_ || (seen & kHighBits) != 0;
-        return i;
-    }
-
-    void refill() {
-        std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
-        end_ -= pos_;
-        scanFrom_ -= pos_;
-        pos_ = 0;
-        if (end_ == buffer_.size()) {
-            // One line longer than the buffer (a ">>" line may be): make room.
-            buffer_.resize(buffer_.size() * 2);
-        }
-        const std::size_t count = read_(buffer_.data() + end_, buffer_.size() - end_);
-        end_ += count;
-        eof_ = count == 0;
-    }
-
-    ReadBlock read_;
-    std::vector<char> buffer_;
-    std::size_t pos_ = 0;
-    std::size_t scanFrom_ = 0;
-    std::size_t end_ = 0;
-    bool eof_ = false;
-    bool done_ = false;
-    bool endedByNul_ = false;
-    bool lineHasHighBytes_ = false;
-};
+namespace {
 
 enum class Encoding { Utf8, Windows1252 };
-
-std::string_view trimBlanks(std::string_view text) {
-    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && isBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && isBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
 
 std::string errorExcerpt(std::string_view line) {
     return std::string(utf8Prefix(line, 40));
 }
 
-struct TooManyColumns {};
-
-// The bytes of word equal to the byte in every lane of pattern: the high bit of each such lane.
-// Exact for every lane (no borrow runs from one lane into the next).
-std::uint64_t matchingBytes(std::uint64_t word, std::uint64_t pattern) {
-    constexpr std::uint64_t kLowSeven = 0x7F7F7F7F7F7F7F7FULL;
-    const std::uint64_t x = word ^ pattern;
-    return ~(((x & kLowSeven) + kLowSeven) | x | kLowSeven);
+std::size_t characterCount(std::string_view bytes, Encoding encoding) {
+    return encoding == Encoding::Utf8 ? utf8Length(bytes) : bytes.size();
 }
 
-// Splits a line without quotes, where every comma separates, eight bytes at a time. Returns
-// false, having done nothing that counts, as soon as it meets a quote: the caller then walks the
-// line with the quoting rules.
-bool splitUnquoted(std::string_view line, std::string_view (&columns)[kFieldCount], int& count) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    std::size_t commas = 0;
-    const char* const begin = line.data();
-    const char* const end = begin + line.size();
-    const char* columnStart = begin;
-    const auto endColumn = [&](const char* at) {
-        if (count < kFieldCount) {
-            columns[count++] =
-                std::string_view(columnStart, static_cast<std::size_t>(at - columnStart));
-        }
-        if (++commas >= kMaxLogColumns) {
-            throw TooManyColumns{};
-        }
-        columnStart = at + 1;
-    };
-    const char* at = begin;
-    for (; at + 8 <= end; at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, at, sizeof word);
-        if (matchingBytes(word, kOnes * '"') != 0) {
-            count = 0;
-            return false;
-        }
-        // Little-endian lanes: the lowest set bit is the first comma in the line.
-        static_assert(std::endian::native == std::endian::little);
-        for (std::uint64_t found = matchingBytes(word, kOnes * ','); found != 0;
-             found &= found - 1) {
-            endColumn(at + std::countr_zero(found) / 8);
-        }
-    }
-    for (; at != end; ++at) {
-        if (*at == '"') {
-            count = 0;
-            return false;
-        }
-        if (*at == ',') {
-            endColumn(at);
-        }
-    }
-    if (count < kFieldCount) {
-        columns[count++] =
-            std::string_view(columnStart, static_cast<std::size_t>(end - columnStart));
-    }
-    return true;
-}
+// What reading a record's first line over the lines after it came to.
+enum class Joining { Joined, FirstLineAlone, NotUtf8 };
 
-// Splits a line at the commas outside quoted stretches; keeps the first kFieldCount columns.
-// Returns the number of columns kept.
-int splitColumns(std::string_view line, std::string_view (&columns)[kFieldCount]) {
-    int count = 0;
-    std::size_t commas = 0;
-    std::size_t start = 0;
-    bool quoted = false;
-    if (splitUnquoted(line, columns, count)) {
-        return count;
-    }
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (c == '"') {
-            if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
-                ++i;
-            } else {
-                quoted = !quoted;
+// Where a record starts in the text, and how many fixes and lines came before it in its part.
+struct RecordStart {
+    std::uint64_t offset;
+    std::size_t fixes;
+    std::size_t lines;
+};
+
+// Turns the records of a line source into fixes, counting the lines they take.
+class RecordReader {
+public:
+    RecordReader(LineSource& source, Encoding encoding, const std::filesystem::path& file)
+        : source_(source), encoding_(encoding), file_(file) {}
+
+    std::size_t lines() const { return lines_; }
+    // Where the first records (and empty or comment lines) started.
+    const std::vector<RecordStart>& starts() const { return starts_; }
+
+    // Reads every record into fixes. Returns false, having read nothing useful, when the
+    // encoding is UTF-8 and a record turns out not to be: the caller then reads again as
+    // Windows-1252.
+    template <typename Fixes>
+    bool readAll(Fixes& fixes) {
+        std::string_view line;
+        while (nextLine(line, fixes.size())) {
+            ++lines_;
+            if (line.empty() || line.starts_with(">>")) {
+                continue;
             }
-        } else if (c == ',' && !quoted) {
-            if (count < kFieldCount) {
-                columns[count++] = line.substr(start, i - start);
+            bool endsInQuotes = false;
+            if (!readFirstLine(line, endsInQuotes)) {
+                return false;
             }
-            if (++commas >= kMaxLogColumns) {
-                throw TooManyColumns{};
-            }
-            start = i + 1;
-        }
-    }
-    if (count < kFieldCount) {
-        columns[count++] = line.substr(start);
-    }
-    return count;
-}
-
-bool isQuoted(std::string_view text) {
-    return text.size() >= 2 && text.front() == '"' && text.back() == '"';
-}
-
-// Drops the enclosing quotes and turns each doubled quote inside into one.
-std::string unquoteText(std::string_view quoted) {
-    const std::string_view text = quoted.substr(1, quoted.size() - 2);
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        out.push_back(text[i]);
-        if (text[i] == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-            ++i;
-        }
-    }
-    return out;
-}
-
-void setTextColumn(TrackPoint& fix, Field field, std::string_view column) {
-    if (column.empty()) {
-        return;
-    }
-    if (isQuoted(column)) {
-        fix.setText(field, unquoteText(column));
-    } else {
-        fix.setText(field, column);
-    }
-}
-
-template <typename T>
-void setNumber(TrackPoint& fix, Field field, T& target, const std::optional<T>& value) {
-    if (value) {
-        target = *value;
-    } else {
-        fix.setNull(field, true);
-    }
-}
-
-TrackPoint fixFromColumns(const std::string_view (&columns)[kFieldCount], int count) {
-    const auto column = [&](Field field) {
-        const int k = static_cast<int>(field);
-        return k < count ? trimBlanks(columns[k]) : std::string_view();
-    };
-    TrackPoint fix;
-    if (const std::string_view text = column(Field::GpsDateTime); !text.empty()) {
-        fix.gpsDateTime = parseLogDateTime(text).value_or(DateTime());
-    }
-    setNumber(fix, Field::Longitude, fix.longitude, parseLogFloat(column(Field::Longitude)));
-    setTextColumn(fix, Field::EW, column(Field::EW));
-    setNumber(fix, Field::Latitude, fix.latitude, parseLogFloat(column(Field::Latitude)));
-    setTextColumn(fix, Field::NS, column(Field::NS));
-    setNumber(fix, Field::Altitude, fix.altitude, parseLogInteger(column(Field::Altitude)));
-    setNumber(fix, Field::Speed, fix.speed, parseLogFloat(column(Field::Speed)));
-    setNumber(fix, Field::Mode, fix.mode, parseLogInteger(column(Field::Mode)));
-    setNumber(fix, Field::JourneyIndex, fix.journeyIndex,
-              parseLogInteger(column(Field::JourneyIndex)));
-    setTextColumn(fix, Field::Path, column(Field::Path));
-    setTextColumn(fix, Field::FileName, column(Field::FileName));
-    setTextColumn(fix, Field::Reserved, column(Field::Reserved));
-    return fix;
-}
-
-// Reads every line of source into fixes, counting them in lineNumber. Returns false, having read
-// nothing useful, when the encoding is UTF-8 and a line turns out not to be: the caller then reads
-// again as Windows-1252.
-template <typename Fixes>
-bool readLines(LineSource& source, Encoding encoding, const std::filesystem::path& file,
-               Fixes& fixes, std::size_t& lineNumber) {
-    std::string_view line;
-    std::string transcoded;
-    while (source.next(line)) {
-        ++lineNumber;
-        if (line.empty() || line.starts_with(">>")) {
-            continue;
-        }
-        std::string_view text = line;
-        if (source.lineHasHighBytes()) {
-            if (encoding == Encoding::Utf8) {
-                if (!isValidUtf8(line)) {
+            if (endsInQuotes) {
+                const Joining joining = joinLines(line);
+                if (joining == Joining::NotUtf8) {
                     return false;
                 }
-            } else {
-                transcoded.clear();
-                appendWindows1252AsUtf8(line, transcoded);
-                text = transcoded;
+                if (joining == Joining::FirstLineAlone) {
+                    // Its columns again: the lines read on may have moved it or its text.
+                    readFirstLine(source_.dropExtension(), endsInQuotes);
+                }
             }
+            fixes.push_back(fixFromColumns(columns_, count_));
+        }
+        return true;
+    }
+
+private:
+    // A second half may begin inside a record of the first that holds quoted line ends: it then
+    // reads a few lines of that record as records of its own before it is in step, at most one
+    // per line of a record of 2046 characters, and few but for texts of nothing but line ends.
+    static constexpr std::size_t kRememberedStarts = 64;
+
+    bool nextLine(std::string_view& line, std::size_t fixesBefore) {
+        if (starts_.size() < kRememberedStarts) {
+            starts_.push_back({source_.nextRecordOffset(), fixesBefore, lines_});
+        }
+        return source_.next(line);
+    }
+
+    // The record's bytes as UTF-8 text in text: false when the encoding is UTF-8 and they are not.
+    bool decode(std::string_view bytes, std::string_view& text) {
+        text = bytes;
+        if (!source_.recordHasHighBytes()) {
+            return true;
+        }
+        if (encoding_ == Encoding::Utf8) {
+            return isValidUtf8(bytes);
+        }
+        transcoded_.clear();
+        appendWindows1252AsUtf8(bytes, transcoded_);
+        text = transcoded_;
+        return true;
+    }
+
+    // Splits a record's first line into the columns; throws when it breaks a limit.
+    bool readFirstLine(std::string_view line, bool& endsInQuotes) {
+        std::string_view text;
+        if (!decode(line, text)) {
+            return false;
         }
         const std::size_t characters =
-            line.size() <= kMaxLogLineCharacters
-                ? line.size()
-                : (encoding == Encoding::Utf8 ? utf8Length(line) : line.size());
+            line.size() <= kMaxLogLineCharacters ? line.size() : characterCount(line, encoding_);
         if (characters > kMaxLogLineCharacters) {
-            throw LogReadError("CSV string is too long: " + errorExcerpt(text) + "...", file,
-                               lineNumber);
+            throw LogReadError("CSV string is too long: " + errorExcerpt(text) + "...", file_,
+                               lines_);
         }
-        std::string_view columns[kFieldCount];
-        int count = 0;
         try {
-            count = splitColumns(text, columns);
+            count_ = splitColumns(text, columns_, endsInQuotes);
         } catch (const TooManyColumns&) {
             throw LogReadError("CSV string has more than " + std::to_string(kMaxLogColumns) +
                                    " columns: " + errorExcerpt(text) + "...",
-                               file, lineNumber);
+                               file_, lines_);
         }
-        fixes.push_back(fixFromColumns(columns, count));
+        return true;
     }
-    return true;
-}
+
+    // A first line that ends inside quotes, read on over the line ends until the quotes close.
+    // The lines read so become one record only when that record is quoted strictly and keeps the
+    // limits, as every record the NAV export writes is; otherwise the first line stands alone, as
+    // it always did, and the lines after it are records of their own.
+    Joining joinLines(std::string_view firstLine) {
+        std::string_view record = firstLine;
+        std::size_t characters = characterCount(firstLine, encoding_);
+        std::size_t extraLines = 0;
+        for (bool inQuotes = true; inQuotes;) {
+            const std::size_t before = record.size();
+            if (!source_.extend(record)) {
+                return Joining::FirstLineAlone;
+            }
+            ++extraLines;
+            const std::string_view added = record.substr(before);
+            characters += characterCount(added, encoding_);
+            if (characters > kMaxLogLineCharacters) {
+                return Joining::FirstLineAlone;
+            }
+            inQuotes = endsInQuotes(added, true);
+        }
+        if (!isStrictlyQuoted(record)) {
+            return Joining::FirstLineAlone;
+        }
+        std::string_view text;
+        if (!decode(record, text)) {
+            return Joining::NotUtf8;
+        }
+        try {
+            bool stillInQuotes = false;
+            count_ = splitColumns(text, columns_, stillInQuotes);
+        } catch (const TooManyColumns&) {
+            return Joining::FirstLineAlone;
+        }
+        lines_ += extraLines;
+        return Joining::Joined;
+    }
+
+    LineSource& source_;
+    Encoding encoding_;
+    const std::filesystem::path& file_;
+    std::size_t lines_ = 0;
+    std::vector<RecordStart> starts_;
+    std::string transcoded_;
+    std::string_view columns_[kFieldCount];
+    int count_ = 0;
+};
 
 class FileDescriptor {
 public:
@@ -362,9 +221,6 @@ private:
                        file, 0);
 }
 
-// Reads up to capacity bytes of the text from offset on; fewer only at its end.
-using ReadAt = std::function<std::size_t(char* into, std::size_t capacity, std::uint64_t offset)>;
-
 // Room for the fixes of a text of this many bytes, reserved once: log lines are longer than 24
 // bytes, and room that no fix fills costs address space only, never memory, while too little
 // would copy every fix on the way.
@@ -382,10 +238,18 @@ public:
         }
         pieces_.back().push_back(std::move(fix));
     }
-    void moveBehind(std::vector<TrackPoint>& fixes) {
+    std::size_t size() const {
+        return pieces_.empty() ? 0 : (pieces_.size() - 1) * kPieceFixes + pieces_.back().size();
+    }
+    // Moves all but the first skipped fixes.
+    void moveBehind(std::vector<TrackPoint>& fixes, std::size_t skipped) {
         for (std::vector<TrackPoint>& piece : pieces_) {
-            fixes.insert(fixes.end(), std::make_move_iterator(piece.begin()),
-                         std::make_move_iterator(piece.end()));
+            const std::size_t skippedHere = std::min(skipped, piece.size());
+            skipped -= skippedHere;
+            fixes.insert(
+                fixes.end(),
+                std::make_move_iterator(piece.begin() + static_cast<std::ptrdiff_t>(skippedHere)),
+                std::make_move_iterator(piece.end()));
             std::vector<TrackPoint>().swap(piece);
         }
         pieces_.clear();
@@ -396,20 +260,24 @@ private:
     std::vector<std::vector<TrackPoint>> pieces_;
 };
 
-// What reading a part of the text [begin, end) gave, in the order a reading of the whole text
-// would meet it: the part's lines, and whether it stopped at a line that is not UTF-8, at a NUL,
-// or at an error (kept to be raised once the parts before it turned out to be sound).
+// What reading the records that start in a part of the text gave, in the order a reading of the
+// whole text would meet it: the part's lines, where its first records and the record after its
+// last start, and whether it stopped at a line that is not UTF-8, at a NUL, or at an error (kept
+// to be raised once the parts before it turned out to be sound).
 template <typename Fixes>
 struct PartRead {
     Fixes fixes;
     std::size_t lines = 0;
+    std::vector<RecordStart> starts;
+    std::uint64_t end = 0;
     bool notUtf8 = false;
     bool endedByNul = false;
     std::exception_ptr error;
 };
 
+// The records that start in [begin, recordsEnd) of a text of textSize bytes.
 template <typename Fixes>
-PartRead<Fixes> readPart(const ReadAt& readAt, std::uint64_t begin, std::uint64_t end,
+PartRead<Fixes> readPart(const ReadAt& readAt, std::uint64_t begin, std::uint64_t recordsEnd,
                          std::uint64_t textSize, Encoding encoding,
                          const std::filesystem::path& file) {
     PartRead<Fixes> part;
@@ -417,19 +285,16 @@ PartRead<Fixes> readPart(const ReadAt& readAt, std::uint64_t begin, std::uint64_
         // Room for the fixes of the whole text, so the second half's join without moving these.
         part.fixes.reserve(expectedFixes(textSize));
     }
-    std::uint64_t offset = begin;
-    LineSource source([&readAt, &offset, end](char* into, std::size_t capacity) {
-        const auto count =
-            static_cast<std::size_t>(std::min<std::uint64_t>(capacity, end - offset));
-        const std::size_t read = count == 0 ? 0 : readAt(into, count, offset);
-        offset += read;
-        return read;
-    });
+    LineSource source(readAt, begin, recordsEnd, textSize);
+    RecordReader reader(source, encoding, file);
     try {
-        part.notUtf8 = !readLines(source, encoding, file, part.fixes, part.lines);
+        part.notUtf8 = !reader.readAll(part.fixes);
     } catch (...) {
         part.error = std::current_exception();
     }
+    part.lines = reader.lines();
+    part.starts = reader.starts();
+    part.end = source.nextRecordOffset();
     part.endedByNul = source.endedByNul();
     return part;
 }
@@ -439,8 +304,9 @@ PartRead<Fixes> readPart(const ReadAt& readAt, std::uint64_t begin, std::uint64_
 constexpr std::uint64_t kTwoPartBytes = 1 << 20;
 
 // Where the second half starts: just after the first LF from the middle on. An LF always ends a
-// line (alone or after a CR), so a line starts there whatever came before. 0 when the text is
-// small or has no LF in its second half.
+// line (alone or after a CR), so a line starts there whatever came before; whether a record does
+// too, the first half tells once it has read up to there. 0 when the text is small or has no LF
+// in its second half.
 std::uint64_t secondHalfStart(const ReadAt& readAt, std::uint64_t size) {
     if (size < kTwoPartBytes) {
         return 0;
@@ -462,25 +328,33 @@ std::uint64_t secondHalfStart(const ReadAt& readAt, std::uint64_t size) {
     return 0;
 }
 
+std::optional<RecordStart> startAt(const std::vector<RecordStart>& starts, std::uint64_t offset) {
+    const auto found =
+        std::find_if(starts.begin(), starts.end(),
+                     [offset](const RecordStart& start) { return start.offset == offset; });
+    return found == starts.end() ? std::nullopt : std::optional<RecordStart>(*found);
+}
+
 // The second half's error, told at its line in the whole text.
 [[noreturn]] void raiseAfter(const std::exception_ptr& error, std::size_t linesBefore) {
     try {
         std::rethrow_exception(error);
     } catch (const LogReadError& failure) {
-        throw LogReadError(failure.what(), failure.file(),
+        throw LogReadError(failure.reason(), failure.file(),
                            failure.line() == 0 ? 0 : failure.line() + linesBefore);
     }
 }
 
-// The fixes of a text of size bytes, as one reading from start to end would give them: UTF-8 unless
-// a line is not, then Windows-1252 throughout; the first error in text order is the one raised.
-std::vector<TrackPoint> readText(const ReadAt& readAt, std::uint64_t size,
+// The fixes of the text from begin to size, as one reading from start to end would give them:
+// UTF-8 unless a line is not, then Windows-1252 throughout; the first error in text order is the
+// one raised.
+std::vector<TrackPoint> readText(const ReadAt& readAt, std::uint64_t begin, std::uint64_t size,
                                  const std::filesystem::path& file) {
     const std::uint64_t middle = secondHalfStart(readAt, size);
     for (const Encoding encoding : {Encoding::Utf8, Encoding::Windows1252}) {
         using Fixes = std::vector<TrackPoint>;
         if (middle == 0) {
-            PartRead<Fixes> whole = readPart<Fixes>(readAt, 0, size, size, encoding, file);
+            PartRead<Fixes> whole = readPart<Fixes>(readAt, begin, size, size, encoding, file);
             if (whole.error) {
                 std::rethrow_exception(whole.error);
             }
@@ -492,7 +366,7 @@ std::vector<TrackPoint> readText(const ReadAt& readAt, std::uint64_t size,
         std::future<PartRead<FixPieces>> later =
             std::async(std::launch::async, readPart<FixPieces>, std::cref(readAt), middle, size,
                        size, encoding, std::cref(file));
-        PartRead<Fixes> first = readPart<Fixes>(readAt, 0, middle, size, encoding, file);
+        PartRead<Fixes> first = readPart<Fixes>(readAt, begin, middle, size, encoding, file);
         PartRead<FixPieces> second = later.get();
         if (first.error) {
             std::rethrow_exception(first.error);
@@ -503,23 +377,97 @@ std::vector<TrackPoint> readText(const ReadAt& readAt, std::uint64_t size,
         if (first.endedByNul) {
             return std::move(first.fixes);
         }
+        // Where the halves are in step: at the record after the first half's last one, which
+        // runs on past the middle when a quoted text holds the line end there. The second half
+        // read that record's later lines as records of its own; when it never started one where
+        // the first half's ends, it is read again from there.
+        std::optional<RecordStart> inStep = startAt(second.starts, first.end);
+        if (!inStep) {
+            second = readPart<FixPieces>(readAt, first.end, size, size, encoding, file);
+            inStep = RecordStart{first.end, 0, 0};
+        }
         if (second.error) {
-            raiseAfter(second.error, first.lines);
+            raiseAfter(second.error, first.lines - inStep->lines);
         }
         if (second.notUtf8) {
             continue;
         }
-        second.fixes.moveBehind(first.fixes);
+        second.fixes.moveBehind(first.fixes, inStep->fixes);
         return std::move(first.fixes);
     }
     return {};  // Windows-1252 accepts every byte, so the loop always returns.
+}
+
+ReadAt memoryReader(std::string_view bytes) {
+    return [bytes](char* into, std::size_t capacity, std::uint64_t offset) {
+        const std::size_t count =
+            std::min<std::size_t>(capacity, bytes.size() - static_cast<std::size_t>(offset));
+        std::memcpy(into, bytes.data() + offset, count);
+        return count;
+    };
+}
+
+// The line of a text's end: 1 for a text without line ends.
+std::size_t lineAtEnd(std::string_view text) {
+    std::size_t line = 1;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' || text[i] == '\r') {
+            ++line;
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+                ++i;
+            }
+        }
+    }
+    return line;
+}
+
+// A UTF-16 text, read as the UTF-8 it stands for. Where it breaks off, an error in the text before
+// comes first, as it would in any other text.
+std::vector<TrackPoint> readUtf16Text(const ReadAt& readAt, std::uint64_t begin, std::uint64_t size,
+                                      std::endian order, const std::filesystem::path& file) {
+    std::string text;
+    bool wellFormed = false;
+    {
+        std::string bytes(static_cast<std::size_t>(size - begin), '\0');
+        bytes.resize(readAt(bytes.data(), bytes.size(), begin));
+        text.reserve(bytes.size() / 2 * 3);
+        wellFormed = appendUtf16AsUtf8(bytes, order, text);
+    }
+    std::vector<TrackPoint> fixes = readText(memoryReader(text), 0, text.size(), file);
+    if (!wellFormed) {
+        throw LogReadError(
+            "The text is not well-formed UTF-16 (a lone surrogate or a cut-off "
+            "last character)",
+            file, lineAtEnd(text));
+    }
+    return fixes;
+}
+
+// A text in whichever encoding its first bytes name.
+std::vector<TrackPoint> readAnyText(const ReadAt& readAt, std::uint64_t size,
+                                    const std::filesystem::path& file) {
+    char head[4];
+    const std::size_t headSize =
+        readAt(head, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof head, size)), 0);
+    const DetectedTextForm form = detectTextForm(std::string_view(head, headSize));
+    switch (form.form) {
+        case TextForm::Utf16:
+            return readUtf16Text(readAt, form.markBytes, size, form.order, file);
+        case TextForm::Utf32:
+            throw LogReadError("The text is UTF-32, which a log never is: save it as UTF-8", file,
+                               1);
+        case TextForm::Utf8:
+            break;
+    }
+    return readText(readAt, form.markBytes, size, file);
 }
 
 }  // namespace
 
 TrackPoint parseLogLine(std::string_view line) {
     std::string_view columns[kFieldCount];
-    const int count = splitColumns(line, columns);
+    bool endsInQuotes = false;
+    const int count = splitColumns(line, columns, endsInQuotes);
     return fixFromColumns(columns, count);
 }
 
@@ -555,17 +503,11 @@ std::vector<TrackPoint> readLogFile(const std::filesystem::path& file) {
         }
         return total;
     };
-    return readText(readAt, static_cast<std::uint64_t>(status.st_size), file);
+    return readAnyText(readAt, static_cast<std::uint64_t>(status.st_size), file);
 }
 
 std::vector<TrackPoint> parseLogText(std::string_view bytes) {
-    const ReadAt readAt = [bytes](char* into, std::size_t capacity, std::uint64_t offset) {
-        const std::size_t count =
-            std::min<std::size_t>(capacity, bytes.size() - static_cast<std::size_t>(offset));
-        std::memcpy(into, bytes.data() + offset, count);
-        return count;
-    };
-    return readText(readAt, bytes.size(), {});
+    return readAnyText(memoryReader(bytes), bytes.size(), {});
 }
 
 }  // namespace corvane

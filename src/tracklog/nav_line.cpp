@@ -32,17 +32,20 @@ void appendLogTextColumn(std::string& line, std::string_view text) {
     line.push_back('"');
 }
 
+void appendLogColumn(std::string& line, const TrackPoint& fix, Field field) {
+    if (fieldType(field) == FieldType::Text) {
+        appendLogTextColumn(line, textFieldView(fix, field));
+    } else {
+        appendFieldText(line, fix, field);
+    }
+}
+
 void appendNavLine(std::string& out, const TrackPoint& fix) {
     for (int k = 0; k < kFieldCount; ++k) {
-        const auto field = static_cast<Field>(k);
         if (k > 0) {
             out.push_back(',');
         }
-        if (fieldType(field) == FieldType::Text) {
-            appendLogTextColumn(out, textFieldView(fix, field));
-        } else {
-            appendFieldText(out, fix, field);
-        }
+        appendLogColumn(out, fix, static_cast<Field>(k));
     }
 }
 

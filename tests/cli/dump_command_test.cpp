@@ -26,7 +26,8 @@ TEST(DumpCommandTest, ReadErrorGoesToStderrWithExitCodeOne) {
     const auto result = runCli({"dump", (dir / "bad.nav").string()});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "CSV string is too long: " + std::string(40, 'x') + "...\n");
+    EXPECT_EQ(result.err, "CSV string is too long: " + std::string(40, 'x') + "... (" +
+                              (dir / "bad.nav").string() + ", line 1)\n");
 }
 
 TEST(DumpCommandTest, MissingFileIsAnEmptyLogAndBadUsageExitsTwo) {

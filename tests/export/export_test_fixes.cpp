@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <stdexcept>
 
 namespace corvane::test {
@@ -29,6 +30,62 @@ std::vector<TrackPoint> numberedFixes(int count) {
         TrackPoint fix = exampleFix(position - 1);
         fix.longitude = 100 + position / 1000.0;
         fixes.push_back(fix);
+    }
+    return fixes;
+}
+
+std::vector<HostileFix> hostileFixes() {
+    const auto with = [](std::string name, std::string coordinates, auto change) {
+        HostileFix hostile{std::move(name), exampleFix(), std::move(coordinates)};
+        change(hostile.fix);
+        return hostile;
+    };
+    const std::string examplePlace = "lat=\"22.54321\" lon=\"113.954321\"";
+    std::vector<HostileFix> fixes = {
+        with("no latitude", "", [](TrackPoint& f) { f.setNull(Field::Latitude, true); }),
+        with("no longitude", "", [](TrackPoint& f) { f.setNull(Field::Longitude, true); }),
+        with("latitude past 90", "", [](TrackPoint& f) { f.latitude = 90.5; }),
+        with("latitude 90 S", "lat=\"-90\" lon=\"113.954321\"",
+             [](TrackPoint& f) { f.latitude = 90, f.ns = LetterText("S"); }),
+        with("longitude past 180", "", [](TrackPoint& f) { f.longitude = 200; }),
+        with("longitude 180 E", "lat=\"22.54321\" lon=\"-180\"",
+             [](TrackPoint& f) { f.longitude = 180; }),
+        with("longitude 180 W", "lat=\"22.54321\" lon=\"-180\"",
+             [](TrackPoint& f) { f.longitude = 180, f.ew = LetterText("W"); }),
+        with("longitude that rounds to 180", "lat=\"22.54321\" lon=\"-180\"",
+             [](TrackPoint& f) { f.longitude = 179.99999999999997; }),
+        with("latitude not a number", "",
+             [](TrackPoint& f) { f.latitude = std::numeric_limits<double>::quiet_NaN(); }),
+        with("longitude infinite", "",
+             [](TrackPoint& f) { f.longitude = std::numeric_limits<double>::infinity(); }),
+        with("tiny coordinates", "lat=\"-0.0000001\" lon=\"0.000001\"",
+             [](TrackPoint& f) { f.latitude = 1e-7, f.ns = LetterText("S"), f.longitude = 1e-6; }),
+        with("hemisphere letters of any kind", "lat=\"22.54321\" lon=\"113.954321\"",
+             [](TrackPoint& f) { f.ew = LetterText("\x01"), f.ns = LetterText("<"); }),
+        with("no time", examplePlace, [](TrackPoint& f) { f.gpsDateTime = DateTime(); }),
+        with("time before year 1", examplePlace,
+             [](TrackPoint& f) {
+                 f.gpsDateTime = DateTime::fromCivil({0, 12, 31, 0, 0, 0});
+             }),
+        with("no altitude, speed or mode", examplePlace,
+             [](TrackPoint& f) {
+                 f.setNull(Field::Altitude, true);
+                 f.setNull(Field::Speed, true);
+                 f.setNull(Field::Mode, true);
+             }),
+        with("huge speed", examplePlace, [](TrackPoint& f) { f.speed = 1e300; }),
+        with("texts XML cannot hold", examplePlace,
+             [](TrackPoint& f) {
+                 f.path = std::string("\x01\x1F\xFF\xEF\xBF\xBF]]>&<", 12);
+                 f.fileName = std::string("a\0b.jpg", 7);
+                 f.reserved = "\xC3";
+             }),
+    };
+    // The fixes that kept the example's time get one second each, as in a track.
+    for (std::size_t i = 0; i < fixes.size(); ++i) {
+        if (fixes[i].fix.gpsDateTime == exampleFix().gpsDateTime) {
+            fixes[i].fix.gpsDateTime = exampleFix(static_cast<int>(i)).gpsDateTime;
+        }
     }
     return fixes;
 }

@@ -17,6 +17,16 @@ std::vector<TrackPoint> numberedFixes(int count);
 // The position encoded by numberedFixes in a longitude.
 int positionOfLongitude(double longitude);
 
+// A fix with fields that a hand-edited or damaged log may hold, and the coordinates its GPX track
+// point carries ("lat=\"..\" lon=\"..\""; empty when the point is left out).
+struct HostileFix {
+    std::string name;
+    TrackPoint fix;
+    std::string gpxCoordinates;
+};
+// Fixes one second apart from exampleFix() on, each with one hostile field.
+std::vector<HostileFix> hostileFixes();
+
 // The number at the start of text, read without the locale (stod would take "," as decimal point
 // under a German locale).
 double leadingNumber(std::string_view text);

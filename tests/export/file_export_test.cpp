@@ -191,6 +191,28 @@ TEST_F(FileExportTest, GpxCarriesSignedPlainCoordinates) {
               std::string::npos);
 }
 
+TEST_F(FileExportTest, GpxLeavesOutPointsWithoutAPositionAndWritesOnlyValidValues) {
+    for (const test::HostileFix& hostile : test::hostileFixes()) {
+        store_.assign({hostile.fix});
+        const std::string gpx = exportText("gpx", 1);
+        const std::size_t point = gpx.find("<trkpt ");
+        if (hostile.gpxCoordinates.empty()) {
+            EXPECT_EQ(point, std::string::npos) << hostile.name << "\n" << gpx;
+            continue;
+        }
+        ASSERT_NE(point, std::string::npos) << hostile.name;
+        EXPECT_EQ(gpx.substr(point + 7, hostile.gpxCoordinates.size() + 1),
+                  hostile.gpxCoordinates + ">")
+            << hostile.name;
+        const bool validTime = hostile.fix.gpsDateTime.civil().year >= 1;
+        EXPECT_EQ(gpx.find("<time>") != std::string::npos,
+                  validTime && !hostile.fix.isNull(Field::GpsDateTime))
+            << hostile.name;
+        EXPECT_EQ(gpx.find("<ele>") != std::string::npos, !hostile.fix.isNull(Field::Altitude))
+            << hostile.name;
+    }
+}
+
 TEST_F(FileExportTest, NavExportReadsBackToTheSameFixes) {
     auto fixes = numberedFixes(3);
     fixes[0].path = "/photos/a,b \"trip\"";
@@ -210,6 +232,73 @@ TEST_F(FileExportTest, NavExportReadsBackToTheSameFixes) {
                 << row << " " << fieldName(field);
         }
     }
+}
+
+// Texts a photo's folder or name, or a hand-edited log, may hold.
+const char* const kNastyTexts[] = {
+    "new\nyear.jpg",
+    "new\ryear.jpg",
+    "new\r\nyear.jpg",
+    "\r\n\r\n",
+    "a\n\nb",
+    "\n>> x",
+    "say \"cheese\"",
+    "\"",
+    "\"\n\"",
+    "a,b",
+    "a,b\r\nc",
+    " lead",
+    "trail\t",
+    " \t ",
+    "Caf\xC3\xA9\n\xE2\x82\xAC",
+    "IMG_0001.JPG",
+};
+
+std::string allFields(const TrackPoint& fix) {
+    std::string out;
+    for (int k = 0; k < kFieldCount; ++k) {
+        out += fieldText(fix, static_cast<Field>(k)) + "\x1F";
+    }
+    return out;
+}
+
+// A view long enough to be written in blocks side by side and read back in two halves.
+TEST_F(FileExportTest, NavExportOfAnyTextReadsBackAsTheSameSingleFixes) {
+    auto fixes = numberedFixes(40'000);
+    for (std::size_t i = 0; i < fixes.size(); ++i) {
+        const std::string text = kNastyTexts[i % std::size(kNastyTexts)];
+        fixes[i].setText(Field::EW, text);
+        fixes[i].setText(Field::Path, text);
+        fixes[i].setText(Field::FileName, text + ".jpg");
+        fixes[i].setText(Field::Reserved, text);
+    }
+    store_.assign(fixes);
+    const auto path = exportViewToFile(store_, format("nav"), dir_ / "back", 1);
+    LogStore reread;
+    reread.load(path);
+    ASSERT_EQ(reread.recordCount(), store_.recordCount());
+    std::size_t differing = 0;
+    for (std::size_t row = 0; row < store_.recordCount(); ++row) {
+        if (allFields(reread.viewFix(row)) != allFields(store_.viewFix(row))) {
+            EXPECT_EQ(allFields(reread.viewFix(row)), allFields(store_.viewFix(row)))
+                << "row " << row << (++differing > 3 ? " and more" : "");
+            if (differing > 3) {
+                break;
+            }
+        }
+    }
+}
+
+TEST_F(FileExportTest, CsvQuotesAHemisphereThatWouldBreakItsLine) {
+    auto fixes = numberedFixes(3);
+    fixes[0].setText(Field::EW, ",");
+    fixes[1].setText(Field::NS, "\"");
+    fixes[2].setText(Field::EW, "\n");
+    store_.assign(fixes);
+    EXPECT_EQ(exportText("csv", 1),
+              "2008/03/15 12:34:56,100.001,\",\",22.54321,N,45,12.5\r\n"
+              "2008/03/15 12:34:57,100.002,E,22.54321,\"\"\"\",45,12.5\r\n"
+              "2008/03/15 12:34:58,100.003,\"\n\",22.54321,N,45,12.5\r\n");
 }
 
 TEST(FileExportNameTest, AppendsTheExtensionOnlyWhenMissing) {

@@ -81,5 +81,18 @@ TEST(GpxWriterTest, EscapesTextsAndLeavesOutEmptyTypedValues) {
         << text;
 }
 
+TEST(GpxWriterTest, LeavesOutAPointWithoutLatitudeOrLongitude) {
+    std::ostringstream out;
+    TGPX gpx(out, "Track0315_1234");
+    setExamplePoint(gpx);
+    gpx.trkLatitude = "";
+    gpx.AddTrackPoint();
+    setExamplePoint(gpx);
+    gpx.trkLongitude = "";
+    gpx.AddTrackPoint();
+    gpx.Save();
+    EXPECT_EQ(out.str(), std::string(kHeader) + "    <trkseg/>\r\n  </trk>\r\n</gpx>\r\n");
+}
+
 }  // namespace
 }  // namespace corvane

@@ -129,8 +129,33 @@ TEST_F(OracleTest, GpxValidatesAgainstTheGpx11Schema) {
     EXPECT_EQ(result.exitCode, 0) << result.output;
 }
 
+// Whatever a log holds, the GPX validates, and a reader finds exactly the points with a position.
+TEST_F(OracleTest, GpxOfHostileFixesValidatesAndKeepsEveryPointWithAPosition) {
+    std::vector<TrackPoint> fixes;
+    std::size_t positioned = 0;
+    for (const test::HostileFix& hostile : test::hostileFixes()) {
+        fixes.push_back(hostile.fix);
+        positioned += hostile.gpxCoordinates.empty() ? 0 : 1;
+    }
+    store_.assign(fixes);
+    const auto file = exportAs("gpx");
+    const auto schema = test::dataDir() / "schemas" / "gpx11.xsd";
+    const auto result = runCommand("xmllint --noout --schema " + shellQuoted(schema.string()) +
+                                   " " + shellQuoted(file.string()));
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(readWithGpsbabel("gpx", file).size(), positioned);
+}
+
 TEST_F(OracleTest, KmlIsWellFormed) {
     const auto result = runCommand("xmllint --noout " + shellQuoted(exportAs("kml").string()));
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+}
+
+// The KML document is named after the file, whose name may hold any byte but "/" and NUL.
+TEST_F(OracleTest, KmlOfAnyFileNameIsWellFormed) {
+    const std::string name = "trip \x01\x1F\t\r\n \xFF\xC3 \xEF\xBF\xBE <&]]> \xC3\xA9";
+    const auto file = exportViewToFile(store_, *fileFormatByName("kml"), dir_ / name, 1);
+    const auto result = runCommand("xmllint --noout " + shellQuoted(file.string()));
     EXPECT_EQ(result.exitCode, 0) << result.output;
 }
 

@@ -28,6 +28,34 @@ TEST(XmlEscapeTest, ReplacesTheFiveCharactersAndNothingElse) {
     }
 }
 
+TEST(XmlEscapeTest, ReplacesWhatXmlCannotHoldAndKeepsEveryOtherCharacter) {
+    const std::string replacement = "\xEF\xBF\xBD";
+    const struct {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"a\x01"
+         "b\x1F"
+         "c",
+         "a" + replacement + "b" + replacement + "c"},
+        {std::string("nul\0", 4), "nul" + replacement},
+        {"del\x7F and C1 \xC2\x85", "del\x7F and C1 \xC2\x85"},
+        {"not UTF-8: \xFF\xE9!", "not UTF-8: " + replacement + replacement + "!"},
+        {"cut off: \xC3", "cut off: " + replacement},
+        {"overlong: \xC0\xAF", "overlong: " + replacement + replacement},
+        {"surrogate: \xED\xA0\x80", "surrogate: " + replacement + replacement + replacement},
+        {"non-characters: \xEF\xBF\xBE\xEF\xBF\xBF",
+         "non-characters: " + replacement + replacement},
+        {"kept: \xEF\xBF\xBD \xF0\x9F\x98\x80 \xE2\x82\xAC",
+         "kept: \xEF\xBF\xBD \xF0\x9F\x98\x80 \xE2\x82\xAC"},
+        {"\x02<\xFF&", replacement + "&lt;" + replacement + "&amp;"},
+        {"twelve bytes\x01", "twelve bytes" + replacement},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(escapeXml(c.in), c.out) << c.in;
+    }
+}
+
 std::string written(void (*build)(XmlWriter&)) {
     std::ostringstream out;
     XmlWriter xml(out);

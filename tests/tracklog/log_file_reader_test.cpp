@@ -50,6 +50,7 @@ TEST(LogFileReaderTest, SplitsLinesAtEveryLineEndAndStopsAtNul) {
         {"NUL ends the text", l + "\r\n" + l + std::string(1, '\0') + "\r\n" + l + "\r\n", 2},
         {"NUL first", std::string(1, '\0') + l, 0},
         {"comment lines", ">> logger dump\r\n" + l + "\r\n>>" + std::string(3000, 'x') + "\r\n", 1},
+        {"comment longer than a read block", ">>" + std::string(1'500'000, 'x') + "\n" + l, 1},
         {"empty file", "", 0},
         {"blank line is a fix", " \t \r\n", 1},
     };
@@ -129,8 +130,7 @@ TEST(LogFileReaderTest, LineLengthLimitCountsCharacters) {
         parseLogText(at2046 + "\r\n" + at2046 + "r\r\n");
         FAIL() << "a 2047-character line must fail the read";
     } catch (const LogReadError& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "CSV string is too long: " + at2046.substr(0, 40) + "...");
+        EXPECT_EQ(error.reason(), "CSV string is too long: " + at2046.substr(0, 40) + "...");
         EXPECT_EQ(error.line(), 2u);
     }
 }

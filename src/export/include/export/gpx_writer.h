@@ -10,7 +10,7 @@ namespace corvane {
 
 // A GPX 1.1 document of one track with one segment, written to a stream as points are added.
 // The caller sets the six track-point properties before each AddTrackPoint; they keep their values
-// until set again.
+// until set again. A point without a latitude or a longitude is left out.
 class TGPX {
 public:
     // Writes everything up to the open track segment.

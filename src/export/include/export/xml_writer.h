@@ -10,7 +10,9 @@
 
 namespace corvane {
 
-// Appends text with "&", "<", ">", "'" and '"' replaced by their entities; nothing else changes
+// Appends text with "&", "<", ">", "'" and '"' replaced by their entities, and each character that
+// XML 1.0 cannot hold (control characters other than tab, LF and CR, U+FFFE, U+FFFF, bytes that
+// are not UTF-8) by U+FFFD, so that any text makes a well-formed document; nothing else changes
 // (CR, LF and tab stay as they are).
 void appendEscapedXml(std::string& out, std::string_view text);
 std::string escapeXml(std::string_view text);

@@ -12,6 +12,9 @@ namespace corvane {
 // so that reading the line back gives the same text.
 void appendLogTextColumn(std::string& line, std::string_view text);
 
+// A field of a fix as a log line carries it: numbers and dates in the log's form, texts as above.
+void appendLogColumn(std::string& line, const TrackPoint& fix, Field field);
+
 // The twelve fields of a fix as one log line (without line end), in the log file's own form:
 // 2008/03/15 12:34:56,113.954321,E,22.54321,N,45,12.5,1,3,,,
 void appendNavLine(std::string& out, const TrackPoint& fix);
