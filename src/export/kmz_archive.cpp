@@ -85,8 +85,9 @@ void packPhoto(ZipWriter& zip, BlockRelay& relay, const KmzPhoto& photo) {
 // kilobytes, taken from the very file checked.
 void packPreview(ZipWriter& zip, const KmzPhoto& photo, const KmzPhotoPreview& preview) {
     const std::unique_ptr<KmzPhotoFile> file = openPhoto(photo);
-    const std::optional<std::string> bytes =
-        preview ? preview(file->descriptorPath()) : std::nullopt;
+    const std::optional<std::string> bytes = preview.appliesTo(photo.source)
+                                                 ? preview.jpegPreview(file->descriptorPath())
+                                                 : std::nullopt;
     if (!bytes || !startsAsJpeg(*bytes, bytes->size()) || !file->isUnchanged()) {
         photoChanged(photo);
     }

@@ -34,10 +34,10 @@ KmzPhotoPlan::KmzPhotoPlan(std::string_view documentName, KmzPhotoPreview previe
 
 std::variant<std::size_t, std::string> KmzPhotoPlan::verdictOn(const std::filesystem::path& file) {
     try {
-        const KmzPhotoFile photo(
-            file, preview_ ? KmzPhotoFile::Content::Any : KmzPhotoFile::Content::Jpeg);
+        const KmzPhotoFile photo(file, preview_.appliesTo(file) ? KmzPhotoFile::Content::Any
+                                                                : KmzPhotoFile::Content::Jpeg);
         if (!photo.isJpeg()) {
-            const std::optional<std::string> preview = preview_(photo.descriptorPath());
+            const std::optional<std::string> preview = preview_.jpegPreview(photo.descriptorPath());
             if (!preview || !startsAsJpeg(*preview, preview->size())) {
                 throw PhotoRefused("it is not a JPEG image and holds no JPEG preview");
             }

@@ -42,13 +42,15 @@ protected:
     KmzExportResult run(bool withReader = true) {
         KmzExportOptions options;
         if (withReader) {
-            options.photoPreview = [this](const fs::path& photo) -> std::optional<std::string> {
-                ++reads_;
-                // The reader is given the opened file itself, whatever its name.
-                EXPECT_TRUE(photo.string().starts_with("/proc/self/fd/")) << photo;
-                const auto found = previews_.find(test::readFileBytes(photo));
-                return found == previews_.end() ? std::nullopt : found->second;
-            };
+            options.photoPreview = {
+                [](const fs::path& photo) { return photo.extension() != ".txt"; },
+                [this](const fs::path& file) -> std::optional<std::string> {
+                    ++reads_;
+                    // The reader is given the opened file itself, whatever its name.
+                    EXPECT_TRUE(file.string().starts_with("/proc/self/fd/")) << file;
+                    const auto found = previews_.find(test::readFileBytes(file));
+                    return found == previews_.end() ? std::nullopt : found->second;
+                }};
         }
         return exportViewToKmz(store_, archive_, options, nullptr, cancel_);
     }
@@ -108,6 +110,16 @@ TEST_F(KmzPhotoPreviewTest, WithoutAReaderAPhotoThatIsNoJpegIsLeftOutAsBefore) {
     EXPECT_EQ(result.skippedPhotos[0].reason, "it is not a JPEG image");
 }
 
+TEST_F(KmzPhotoPreviewTest, AFileOfAKindThatEmbedsNoPreviewIsNeverRead) {
+    addRaw("notes.txt", jpegBytes("would be a preview"));
+    assign({"notes.txt"});
+    const KmzExportResult result = run();
+    ASSERT_TRUE(result.written());
+    ASSERT_EQ(result.skippedPhotos.size(), 1u);
+    EXPECT_EQ(result.skippedPhotos[0].reason, "it is not a JPEG image");
+    EXPECT_EQ(reads_, 0);
+}
+
 TEST_F(KmzPhotoPreviewTest, ARawPhotoMustBeARegularFileAtTheFixsPath) {
     addRaw("real.cr2", jpegBytes("preview"));
     fs::create_symlink(dir_ / "p" / "real.cr2", dir_ / "p" / "link.cr2");
@@ -126,9 +138,11 @@ TEST_F(KmzPhotoPreviewTest, APreviewThatIsGoneByTheTimeItIsPackedFailsTheExport)
     assign({"IMG_1.CR2"});
     KmzExportOptions options;
     int calls = 0;
-    options.photoPreview = [&calls](const fs::path&) -> std::optional<std::string> {
-        return ++calls == 1 ? std::optional(jpegBytes("first")) : std::nullopt;
-    };
+    options.photoPreview = {[](const fs::path&) { return true; },
+                            [&calls](const fs::path&) -> std::optional<std::string> {
+                                return ++calls == 1 ? std::optional(jpegBytes("first"))
+                                                    : std::nullopt;
+                            }};
     const KmzExportResult result = exportViewToKmz(store_, archive_, options, nullptr, cancel_);
     EXPECT_EQ(result.outcome, KmzExportResult::Outcome::Failed);
     EXPECT_NE(result.error.find("changed while the archive was being written"), std::string::npos)

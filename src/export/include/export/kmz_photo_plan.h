@@ -17,11 +17,21 @@
 
 namespace corvane {
 
-// The JPEG preview a photo that is no JPEG (a camera's RAW file) embeds, as a JPEG file's bytes;
-// none when it holds none. Given a path that names the photo file opened and checked, so that the
-// file read is the file checked. Empty where no reader of such photos is at hand.
-using KmzPhotoPreview =
-    std::function<std::optional<std::string>(const std::filesystem::path& photo)>;
+// Where the archive finds a picture for a photo that is no JPEG: a camera's RAW file embeds a JPEG
+// preview. Both are empty where no reader of such photos is at hand.
+struct KmzPhotoPreview {
+    // Whether the photo a fix names is of a kind that embeds one, by its name: other files that
+    // are no JPEGs are left out unread.
+    std::function<bool(const std::filesystem::path& photo)> embedsPreview;
+    // The preview as a JPEG file's bytes; none when the photo holds none. Given a path that names
+    // the photo file opened and checked ("/proc/self/fd/N"), so that the file read is the file
+    // checked.
+    std::function<std::optional<std::string>(const std::filesystem::path& file)> jpegPreview;
+
+    bool appliesTo(const std::filesystem::path& photo) const {
+        return embedsPreview && jpegPreview && embedsPreview(photo);
+    }
+};
 
 // A photo going into the archive: where it is read from and its name at the archive root. A photo
 // packed by its preview is named after it with ".jpg" added: IMG_1.CR2.jpg.
