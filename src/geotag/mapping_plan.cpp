@@ -176,6 +176,16 @@ std::vector<PhotoMappingResult> planMapping(const LogStore& store,
     return plan;
 }
 
+std::vector<PhotoMappingResult> withChosenPhotos(std::vector<PhotoMappingResult> plan,
+                                                 const std::vector<bool>& checked) {
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        if (plan[i].outcome == PhotoOutcome::Mapped && !(i < checked.size() && checked[i])) {
+            plan[i].outcome = PhotoOutcome::NotChosen;
+        }
+    }
+    return plan;
+}
+
 void appendLibraryMessages(std::string& message, const std::vector<std::string>& library) {
     const std::size_t shown = std::min(library.size(), kLibraryMessagesShown);
     for (std::size_t i = 0; i < shown; ++i) {

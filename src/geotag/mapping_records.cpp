@@ -1,6 +1,8 @@
 #include "geotag/mapping_records.h"
 
 #include "geotag/gps_tag_writer.h"
+#include "geotag/photo_formats.h"
+#include "geotag/xmp_sidecar.h"
 #include "tracklog/display_suspension.h"
 #include "tracklog/text_encoding.h"
 
@@ -63,8 +65,14 @@ FixChoice addPicturePath(LogStore& store, const std::filesystem::path& photo,
     return choice;
 }
 
-bool addPicturePathManually(LogStore& store, const std::filesystem::path& photo) {
+bool addPicturePathManually(LogStore& store, const std::filesystem::path& photo,
+                            const GeotagOptions& options) {
     setRecord(store, photoRecordOf(photo));
+    if (tagsGoToSidecar(photo, options)) {
+        writeGpsSidecar(sidecarPathOf(photo, options.sidecarName),
+                        gpsPositionOfFix(store.current()));
+        return true;
+    }
     return writeGpsInfoToPicture(photo, store.current());
 }
 

@@ -24,6 +24,8 @@ std::string_view photoOutcomeText(PhotoOutcome outcome) {
             return "write failed";
         case PhotoOutcome::NotRegularFile:
             return "not a regular file";
+        case PhotoOutcome::NotChosen:
+            return "left out";
     }
     return "unknown";
 }

@@ -270,6 +270,22 @@ TEST_F(MappingPlanTest, RawPhotosGoToSidecarsAndTwoPhotosNeverShareOne) {
     EXPECT_EQ(base[2].outcome, PhotoOutcome::Mapped);
 }
 
+TEST_F(MappingPlanTest, PhotosTheUserLeftOutAreNoLongerMapped) {
+    const auto plan = planMapping(
+        store_,
+        {capturedAt("a.jpg", "2008/05/12 13:45:10"), capturedAt("b.jpg", "2008/05/12 13:50:00"),
+         capturedAt("c.jpg", "2008/05/12 16:50:00")},
+        {}, RecordBasis::ClearedView);
+    const auto chosen = withChosenPhotos(plan, {false, true, true});
+    EXPECT_EQ(chosen[0].outcome, PhotoOutcome::NotChosen);
+    EXPECT_EQ(photoOutcomeText(chosen[0].outcome), "left out");
+    EXPECT_EQ(chosen[0].row, 1u);
+    EXPECT_EQ(chosen[1].outcome, PhotoOutcome::Mapped);
+    EXPECT_EQ(chosen[2].outcome, PhotoOutcome::OutsideWindow);
+    // A flag missing for a photo leaves it out too.
+    EXPECT_EQ(withChosenPhotos(plan, {true})[1].outcome, PhotoOutcome::NotChosen);
+}
+
 TEST_F(MappingPlanTest, APhotoThatCouldNotBeReadKeepsItsOutcomeAndTheLibrarysWords) {
     PhotoCapture capture;
     capture.photo = "/photos/bad.jpg";

@@ -6,6 +6,7 @@
 
 #include "exiftool_oracle.h"
 #include "geotag/mapping_plan.h"
+#include "geotag/mapping_records.h"
 #include "geotag/mapping_run.h"
 #include "geotag_test_log.h"
 #include "tracklog/log_filter.h"
@@ -121,6 +122,16 @@ TEST_F(SidecarMappingTest, AnExistingSidecarIsUpdatedAndARefusedOneLeavesThePhot
         << run.results[1].message;
     EXPECT_EQ(test::readFileBytes(dir_ / "b.cr2.xmp"), "garbage");
     EXPECT_TRUE(store_.viewFix(2).fileName.empty());
+}
+
+TEST_F(SidecarMappingTest, AManualMappingOfARawPhotoWritesItsSidecar) {
+    const fs::path raw = copyRaw("dated.cr2", "m.CR2");
+    const std::string before = test::readFileBytes(raw);
+    store_.moveTo(0);
+    EXPECT_TRUE(addPicturePathManually(store_, raw));
+    expectPosition(dir_ / "m.CR2.xmp", "XMP-exif", 22.1, 113.1);
+    EXPECT_EQ(test::readFileBytes(raw), before);
+    EXPECT_EQ(store_.viewFix(0).fileName, "m.CR2");
 }
 
 TEST_F(SidecarMappingTest, AnInterpolatedPositionIsWhatTheJpegGets) {

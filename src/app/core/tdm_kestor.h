@@ -196,7 +196,8 @@ public:
     // Tags the photo with the position of the fix its capture time chooses and records it there.
     // A write error propagates and nothing is recorded.
     FixChoice AddPicturePath(const QString& path, DateTime captureTime);
-    // Records the photo at the cursor's fix and tags it; false when it has no EXIF to tag.
+    // Records the photo at the cursor's fix and tags it (a RAW photo in its sidecar); false when
+    // it has no EXIF to tag.
     bool AddPicturePathManually(const QString& path);
     void DeleteSingleMapping();
     // Clears the records of the view's fixes only.

@@ -49,7 +49,7 @@ FixChoice TdmKestor::AddPicturePath(const QString& path, DateTime captureTime) {
 }
 
 bool TdmKestor::AddPicturePathManually(const QString& path) {
-    return addPicturePathManually(CDSKestor, photoPath(path));
+    return addPicturePathManually(CDSKestor, photoPath(path), PhotoMatchingOptions());
 }
 
 void TdmKestor::DeleteSingleMapping() {

@@ -59,6 +59,11 @@ std::vector<PhotoMappingResult> planMapping(const LogStore& store,
                                             const std::vector<PhotoCapture>& captures,
                                             const GeotagOptions& options, RecordBasis basis);
 
+// The plan with each mapped photo the user did not check (checked holds a flag per photo of the
+// plan) turned NotChosen, so that writePlannedPhotos passes it by.
+std::vector<PhotoMappingResult> withChosenPhotos(std::vector<PhotoMappingResult> plan,
+                                                 const std::vector<bool>& checked);
+
 // Appends the EXIF library's messages to a result's message, the first few only: a fuzzed block
 // can draw hundreds of complaints, and the first few tell what is wrong.
 void appendLibraryMessages(std::string& message, const std::vector<std::string>& library);

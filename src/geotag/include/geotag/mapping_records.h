@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "geotag/fix_choice.h"
+#include "geotag/geotag_options.h"
 #include "geotag/mapping_result.h"
 #include "tracklog/date_time.h"
 #include "tracklog/log_store.h"
@@ -45,9 +46,11 @@ bool isFileRecordedInView(LogStore& store, const std::filesystem::path& photo);
 FixChoice addPicturePath(LogStore& store, const std::filesystem::path& photo, DateTime captureTime);
 
 // Records the photo at the cursor's fix, whatever the times, replacing any photo there, then writes
-// the fix's position into the photo. Returns whether the photo was written (false for a photo
-// without an EXIF block, which stays untouched).
-bool addPicturePathManually(LogStore& store, const std::filesystem::path& photo);
+// the fix's position into the photo, or into its sidecar when the options send its tags there.
+// Returns whether the tags were written (false for a JPEG without an EXIF block, which stays
+// untouched).
+bool addPicturePathManually(LogStore& store, const std::filesystem::path& photo,
+                            const GeotagOptions& options = {});
 
 // Clears PATH and FILENAME of the cursor's fix; a fix without a record is not edited. Photos keep
 // the tags written into them.

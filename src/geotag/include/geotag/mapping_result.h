@@ -27,6 +27,7 @@ enum class PhotoOutcome {
                       // read: not recorded
     WriteFailed,      // its GPS tags could not be written: not recorded
     NotRegularFile,   // a folder, FIFO or device, never opened: skipped
+    NotChosen,        // mapped in the preview, but the user left it out: not written or recorded
 };
 
 // Lower-case words for reports: "mapped", "no EXIF", "outside 60 minutes"...
