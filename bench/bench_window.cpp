@@ -45,6 +45,10 @@ public:
     void showMappingSummary(QWidget*, const MappingSummary&, const QString&, Icon) override {
         throw std::runtime_error("unexpected mapping summary");
     }
+    std::optional<std::vector<bool>> choosePhotosToTag(
+        QWidget*, const std::vector<corvane::PhotoMappingResult>&, const QString&) override {
+        throw std::runtime_error("unexpected mapping preview");
+    }
     std::optional<FileChoice> openFile(QWidget*, const QString&, const QString&) override {
         return {};
     }

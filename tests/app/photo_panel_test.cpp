@@ -161,8 +161,9 @@ private slots:
         const int startRow = app.gridRow();
 
         app.openFolder(photo(QStringLiteral("exif_be.jpg")));
-        QCOMPARE(app.dialogs.openRequests.last(),
-                 QStringLiteral("|JPEG Bitmap|*.jpg;*.jpeg;*.jpe;*.jif"));
+        QVERIFY2(app.dialogs.openRequests.last().startsWith(QStringLiteral(
+                     "|JPEG Bitmap|*.jpg;*.jpeg;*.jpe;*.jif|Camera RAW and HEIF|*.3fr;*.arw;")),
+                 qPrintable(app.dialogs.openRequests.last()));
         // The dialog lists each pattern once.
         QCOMPARE(
             corvane::app::qtNameFilters(QStringLiteral("JPEG Bitmap|*.jpg;*.jpeg;*.jpe;*.jif")),
