@@ -43,6 +43,10 @@ CameraOffsetBar::CameraOffsetBar(QWidget* parent)
     SpinMaxGap->setObjectName(QStringLiteral("SpinMaxGap"));
     SpinMaxGap->setRange(0, static_cast<int>(kLargestMaxGapMinutes));
     SpinMaxGap->setSuffix(tr(" min"));
+    // Typed, or stepped with the arrow keys and the wheel: the panel has no room for buttons.
+    SpinMaxGap->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    SpinMaxGap->setMaximumWidth(
+        SpinMaxGap->fontMetrics().horizontalAdvance(QStringLiteral("10080 min")) + 10);
     const QString gapHint =
         tr("A photo joins a following fix only when it was taken less than this long before it");
     gap->setToolTip(gapHint);
@@ -55,7 +59,7 @@ CameraOffsetBar::CameraOffsetBar(QWidget* parent)
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(3);
+    layout->setSpacing(1);
     layout->addWidget(clock);
     layout->addWidget(EditCameraOffset, 1);
     layout->addWidget(ButtonSynchronise);

@@ -8,6 +8,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "mapping_preview_model.h"
 
 namespace corvane::app {
@@ -18,9 +20,15 @@ namespace {
 void sizeColumns(QTableView& table) {
     const QFontMetrics metrics = table.fontMetrics();
     const int time = metrics.horizontalAdvance(QStringLiteral("0000/00/00 00:00:00")) + 16;
+    const int captureHeader =
+        metrics.horizontalAdvance(
+            table.model()
+                ->headerData(MappingPreviewModel::kCaptureTime, Qt::Horizontal)
+                .toString()) +
+        24;
     const std::pair<int, int> widths[] = {
         {MappingPreviewModel::kPhoto, metrics.horizontalAdvance(QLatin1Char('M')) * 14 + 24},
-        {MappingPreviewModel::kCaptureTime, time},
+        {MappingPreviewModel::kCaptureTime, std::max(time, captureHeader)},
         {MappingPreviewModel::kFixTime, time},
         {MappingPreviewModel::kGap, metrics.horizontalAdvance(QStringLiteral("-000000")) + 16},
         {MappingPreviewModel::kPosition,
@@ -54,11 +62,11 @@ MappingPreviewDialog::MappingPreviewDialog(QWidget* parent, std::vector<PhotoMap
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
     sizeColumns(*table_);
 
-    auto* buttons = new QDialogButtonBox(this);
-    auto* all = buttons->addButton(tr("Check all"), QDialogButtonBox::ActionRole);
+    auto* all = new QPushButton(tr("Check all"), this);
     all->setObjectName(QStringLiteral("ButtonCheckAll"));
-    auto* none = buttons->addButton(tr("Check none"), QDialogButtonBox::ActionRole);
+    auto* none = new QPushButton(tr("Check none"), this);
     none->setObjectName(QStringLiteral("ButtonCheckNone"));
+    auto* buttons = new QDialogButtonBox(this);
     write_ = buttons->addButton(tr("Write tags"), QDialogButtonBox::AcceptRole);
     write_->setObjectName(QStringLiteral("ButtonWriteTags"));
     buttons->addButton(QDialogButtonBox::Cancel);
@@ -68,10 +76,15 @@ MappingPreviewDialog::MappingPreviewDialog(QWidget* parent, std::vector<PhotoMap
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(model_, &MappingPreviewModel::checksChanged, this, &MappingPreviewDialog::showCounts);
 
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(all);
+    bottom->addWidget(none);
+    bottom->addStretch(1);
+    bottom->addWidget(buttons);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(counts_);
     layout->addWidget(table_, 1);
-    layout->addWidget(buttons);
+    layout->addLayout(bottom);
     resize(980, 520);
     showCounts();
 }
