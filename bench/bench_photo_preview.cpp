@@ -2,76 +2,30 @@
 // lists the folder, reads every capture time (several photos at once, on workers) and matches each
 // photo to its fix, writing nothing: the window shows it as the table the user checks before
 // "Write tags". The write then tags every photo the preview mapped, from fresh copies each time.
-// Real time is the figure to compare; CPU time is the whole process's, workers included. The
-// photos (640x480, on a camera clock eight hours ahead of the log, matched with the offset
-// -8:00:00) and a log covering them are made once with the generators of tools/ and kept in
-// CORVANE_BENCH_DIR (default /tmp/corvane-bench-preview).
+// Real time is the figure to compare; CPU time is the whole process's, workers included. The data
+// is described in photo_preview_data.h; bench_window_preview times the same preview in the window.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <filesystem>
-#include <stdexcept>
-#include <string>
 #include <vector>
 
 #include "geotag/camera_offset.h"
 #include "geotag/mapping_plan.h"
 #include "geotag/mapping_records.h"
 #include "geotag/mapping_run.h"
+#include "photo_preview_data.h"
 #include "tracklog/log_store.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int kPhotoCount = 1000;
-// Photos come every 37 s from the log's start; journeys pause now and then, so the log runs long.
-constexpr int kLogFixes = 60000;
-
-std::string quoted(const fs::path& path) {
-    std::string out = "'";
-    for (const char c : path.string()) {
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return out + "'";
-}
-
-void run(const std::string& command) {
-    if (std::system(command.c_str()) != 0) {
-        throw std::runtime_error("failed: " + command);
-    }
-}
-
-struct BenchData {
-    fs::path originals;
-    fs::path work;
-    fs::path log;
-};
-
-const BenchData& benchData() {
-    static const BenchData data = [] {
-        const char* folder = std::getenv("CORVANE_BENCH_DIR");
-        const fs::path root = folder != nullptr ? folder : "/tmp/corvane-bench-preview";
-        BenchData d{root / "originals", root / "work", root / "log.nav"};
-        const fs::path tools = CORVANE_TOOLS_DIR;
-        fs::create_directories(root);
-        if (!fs::exists(d.log)) {
-            run("python3 " + quoted(tools / "gen_log.py") + " " + std::to_string(kLogFixes) + " " +
-                quoted(d.log));
-        }
-        if (!fs::exists(d.originals / "IMG_1000.jpg")) {
-            run(quoted(tools / "gen_photos.sh") + " " + std::to_string(kPhotoCount) + " " +
-                quoted(d.originals) + " >/dev/null");
-        }
-        return d;
-    }();
-    return data;
-}
+using corvane::bench::photoPreviewData;
 
 const corvane::GeotagOptions& options() {
-    static const corvane::GeotagOptions camera{corvane::parseCameraOffset("-8:00:00")};
+    static const corvane::GeotagOptions camera{
+        corvane::parseCameraOffset(corvane::bench::kPreviewCameraOffset)};
     return camera;
 }
 
@@ -97,7 +51,7 @@ void reportPhotos(benchmark::State& state, const std::vector<corvane::PhotoMappi
 }
 
 void BM_PreviewPhotos(benchmark::State& state) {
-    const BenchData& data = benchData();
+    const corvane::bench::PhotoPreviewData& data = photoPreviewData();
     corvane::LogStore store;
     store.load(data.log);
     std::vector<corvane::PhotoMappingResult> plan;
@@ -108,7 +62,7 @@ void BM_PreviewPhotos(benchmark::State& state) {
 }
 
 void BM_WritePreviewedPhotos(benchmark::State& state) {
-    const BenchData& data = benchData();
+    const corvane::bench::PhotoPreviewData& data = photoPreviewData();
     corvane::LogStore store;
     store.load(data.log);
     std::vector<corvane::PhotoMappingResult> written;
@@ -116,7 +70,7 @@ void BM_WritePreviewedPhotos(benchmark::State& state) {
         state.PauseTiming();
         fs::remove_all(data.work);
         fs::copy(data.originals, data.work);
-        run("sync");
+        corvane::bench::run("sync");
         const std::vector<corvane::PhotoMappingResult> plan = preview(store, data.work);
         state.ResumeTiming();
         const std::atomic<bool> active{true};
