@@ -20,45 +20,14 @@
 #include <random>
 #include <stdexcept>
 
-#include "dialog_provider.h"
 #include "main_window.h"
 #include "parameters_dialog.h"
 #include "tdm_kestor.h"
+#include "window_bench.h"
 
 using namespace corvane::app;
 
 namespace {
-
-// Nothing asks anything during these actions; a dialog would be a fault.
-class NoDialogs : public DialogProvider {
-public:
-    bool confirm(QWidget*, const QString& text, const QString&, Icon) override {
-        throw std::runtime_error("unexpected question: " + text.toStdString());
-    }
-    void notify(QWidget*, const QString& text, const QString&, Icon) override {
-        throw std::runtime_error("unexpected notice: " + text.toStdString());
-    }
-    bool notifyWithAction(QWidget*, const QString& text, const QString&, Icon,
-                          const QString&) override {
-        throw std::runtime_error("unexpected notice: " + text.toStdString());
-    }
-    void showMappingSummary(QWidget*, const MappingSummary&, const QString&, Icon) override {
-        throw std::runtime_error("unexpected mapping summary");
-    }
-    std::optional<std::vector<bool>> choosePhotosToTag(
-        QWidget*, const std::vector<corvane::PhotoMappingResult>&, const QString&) override {
-        throw std::runtime_error("unexpected mapping preview");
-    }
-    std::optional<FileChoice> openFile(QWidget*, const QString&, const QString&) override {
-        return {};
-    }
-    std::optional<FileChoice> saveFile(QWidget*, const QString&, const QString&) override {
-        return {};
-    }
-    bool openDocument(const QString& path) override {
-        throw std::runtime_error("unexpected opening of " + path.toStdString());
-    }
-};
 
 struct LoadedWindow {
     LoadedWindow() {
@@ -87,7 +56,7 @@ struct LoadedWindow {
     }
 
     QTemporaryDir folder;
-    NoDialogs dialogs;
+    corvane::bench::RefusingDialogs dialogs;
     TFrmParameters parameters;
     std::unique_ptr<TdmKestor> dm;
     std::unique_ptr<TFrmMain> window;
@@ -167,11 +136,5 @@ BENCHMARK(BM_ScrollGrid)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterat
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    Q_INIT_RESOURCE(icons);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return corvane::bench::runWindowBenchmarks(argc, argv);
 }

@@ -12,37 +12,22 @@
 #include <QToolButton>
 
 #include <filesystem>
-#include <memory>
-#include <stdexcept>
 
-#include "dialog_provider.h"
 #include "geotag/camera_offset.h"
 #include "main_window.h"
 #include "mapping_preview_dialog.h"
 #include "parameters_dialog.h"
 #include "photo_preview_data.h"
 #include "tdm_kestor.h"
+#include "window_bench.h"
 
 using namespace corvane::app;
 
 namespace {
 
-// Chooses the folder when asked and shows the preview, timing it; any other dialog is a fault.
-class PreviewDialogs : public DialogProvider {
+// Chooses the folder when asked and shows the preview, timing it.
+class PreviewDialogs : public corvane::bench::RefusingDialogs {
 public:
-    bool confirm(QWidget*, const QString& text, const QString&, Icon) override {
-        throw std::runtime_error("unexpected question: " + text.toStdString());
-    }
-    void notify(QWidget*, const QString& text, const QString&, Icon) override {
-        throw std::runtime_error("unexpected notice: " + text.toStdString());
-    }
-    bool notifyWithAction(QWidget*, const QString& text, const QString&, Icon,
-                          const QString&) override {
-        throw std::runtime_error("unexpected notice: " + text.toStdString());
-    }
-    void showMappingSummary(QWidget*, const MappingSummary&, const QString&, Icon) override {
-        throw std::runtime_error("unexpected mapping summary");
-    }
     std::optional<std::vector<bool>> choosePhotosToTag(
         QWidget* parent, const std::vector<corvane::PhotoMappingResult>& plan,
         const QString& caption) override {
@@ -55,12 +40,6 @@ public:
     }
     std::optional<FileChoice> openFile(QWidget*, const QString&, const QString&) override {
         return FileChoice{folderChoice, 1};
-    }
-    std::optional<FileChoice> saveFile(QWidget*, const QString&, const QString&) override {
-        throw std::runtime_error("unexpected save dialog");
-    }
-    bool openDocument(const QString& path) override {
-        throw std::runtime_error("unexpected opening of " + path.toStdString());
     }
 
     QString folderChoice;
@@ -110,11 +89,5 @@ BENCHMARK(BM_WindowPreview)
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    Q_INIT_RESOURCE(icons);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return corvane::bench::runWindowBenchmarks(argc, argv);
 }

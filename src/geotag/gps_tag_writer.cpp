@@ -3,7 +3,6 @@
 #include "exif_block.h"
 #include "exiv2_messages.h"
 #include "exiv2_reread.h"
-#include "fileio/safe_replace.h"
 #include "geotag/gps_directory_writer.h"
 #include "geotag/jpeg_segments.h"
 #include "geotag/tiff_structure.h"
@@ -102,11 +101,7 @@ bool writeGpsPositionToPicture(const std::filesystem::path& photo, const GpsPosi
         throw PhotoRefusedError(refusal(photo, *objection));
     }
     if (rewritten != bytes) {
-        try {
-            replaceFileContents(photo, rewritten);
-        } catch (const FileWriteError& error) {
-            throw PhotoWriteError(error.what());
-        }
+        replaceUserFile(photo, rewritten);
     }
     return true;
 }

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "fileio/safe_replace.h"
+#include "geotag/gps_tag_writer.h"
 #include "geotag/photo_exif.h"
 
 namespace corvane {
@@ -94,6 +96,14 @@ std::string PhotoFile::readAll() {
         chunk = std::size_t{1} << 16;
     }
     return bytes;
+}
+
+void replaceUserFile(const std::filesystem::path& file, std::string_view bytes) {
+    try {
+        replaceFileContents(file, bytes);
+    } catch (const FileWriteError& error) {
+        throw PhotoWriteError(error.what());
+    }
 }
 
 }  // namespace corvane

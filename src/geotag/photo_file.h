@@ -35,4 +35,8 @@ private:
     int fd_ = -1;
 };
 
+// Replaces a photo or sidecar the user keeps with bytes through the safe-replace component, so it
+// is never left half-written. Throws PhotoWriteError with the system's reason.
+void replaceUserFile(const std::filesystem::path& file, std::string_view bytes);
+
 }  // namespace corvane

@@ -10,7 +10,6 @@
 
 #include "exiv2_messages.h"
 #include "exiv2_setup.h"
-#include "fileio/safe_replace.h"
 #include "geotag/gps_tag_writer.h"
 #include "photo_file.h"
 
@@ -170,11 +169,7 @@ bool writeGpsSidecar(const std::filesystem::path& sidecar, const GpsPosition& po
     if (const auto wrong = objection(oldPacket, before, newPacket, texts, sidecar)) {
         throw PhotoRefusedError(refusal(sidecar, *wrong));
     }
-    try {
-        replaceFileContents(sidecar, newPacket);
-    } catch (const FileWriteError& error) {
-        throw PhotoWriteError(error.what());
-    }
+    replaceUserFile(sidecar, newPacket);
     return true;
 }
 

@@ -6,22 +6,18 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
-#include <fstream>
 #include <memory>
 
-#include "application_fixture.h"
-#include "background_job.h"
 #include "camera_offset_bar.h"
 #include "geotag/photo_exif.h"
 #include "main_window.h"
 #include "mapping_preview_dialog.h"
 #include "mapping_preview_model.h"
+#include "photo_test_support.h"
 #include "settings_store.h"
-#include "thumbnail_browser.h"
 #include "thumbnail_model.h"
 
 using corvane::PhotoMappingResult;
@@ -29,6 +25,8 @@ using corvane::PhotoOutcome;
 using corvane::app::DialogProvider;
 using corvane::app::MappingPreviewDialog;
 using corvane::app::MappingPreviewModel;
+using corvane::app::test::PhotoFolder;
+using corvane::app::test::readBytes;
 
 namespace {
 
@@ -43,36 +41,10 @@ constexpr const char* kLog =
 constexpr int kRow1345 = 1;
 constexpr int kRow1350 = 2;
 
-QByteArray readBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QString testData(const QString& name) {
-    return QString::fromLocal8Bit(qgetenv("CORVANE_TEST_DATA")) + QStringLiteral("/photos/") + name;
-}
-
-QString withLog(const QString& folder) {
-    std::ofstream(QDir(folder).filePath(QStringLiteral("gps_log.nav")).toStdString(),
-                  std::ios::binary)
-        << kLog;
-    return folder;
-}
-
-struct Application : corvane::app::test::ApplicationFixture {
-    explicit Application(const QString& folder) : ApplicationFixture(withLog(folder)) {}
+struct Application : corvane::app::test::PhotoApplication {
+    explicit Application(const QString& folder) : PhotoApplication(folder, kLog) {}
 
     corvane::app::CameraOffsetBar& bar() const { return *window->PhotoMatchingBar; }
-    corvane::app::ThumbnailBrowser& browser() const { return *window->ImageEnMView1; }
-    QString fileNameAt(int row) const {
-        const std::string_view name =
-            dm->CDSKestor.viewFix(static_cast<std::size_t>(row)).fileName.view();
-        return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-    }
-    void openFolder(const QString& file) {
-        dialogs.openAnswers = {DialogProvider::FileChoice{file, 1}};
-        QTest::mouseClick(window->ButtonOpenPhoto, Qt::LeftButton);
-    }
     void select(const QString& photo) {
         const int row = static_cast<int>(browser().paths().indexOf(photo));
         QVERIFY(row >= 0);
@@ -82,7 +54,7 @@ struct Application : corvane::app::test::ApplicationFixture {
     void selectFix(int row) { dm->CDSKestor.moveTo(static_cast<std::size_t>(row)); }
     void mapAndWait() {
         QTest::mouseClick(window->ButtonPhotoMapping, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!window->mappingJob().isRunning(), 60000);
+        waitForMapping();
     }
     void typeOffset(const QString& text) {
         QLineEdit& edit = *bar().EditCameraOffset;
@@ -106,22 +78,18 @@ class MappingPreviewTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> folder_;
-    QString photos_;
+    std::unique_ptr<PhotoFolder> folder_;
 
-    QString photo(const QString& name) const { return QDir(photos_).filePath(name); }
+    QString photo(const QString& name) const { return folder_->photo(name); }
     void copy(const QString& fixture, const QString& as) {
-        QVERIFY(QFile::copy(testData(fixture), photo(as)));
-        QFile(photo(as)).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        QVERIFY(folder_->copyFixture(fixture, as));
     }
 
 private slots:
     void init() {
         Q_INIT_RESOURCE(icons);
-        folder_ = std::make_unique<QTemporaryDir>();
+        folder_ = std::make_unique<PhotoFolder>();
         QVERIFY(folder_->isValid());
-        photos_ = folder_->filePath(QStringLiteral("photos"));
-        QVERIFY(QDir().mkpath(photos_));
     }
 
     // Only photos the run would map have a check box; they start checked, and Write tags needs
