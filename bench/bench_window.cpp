@@ -23,7 +23,8 @@
 #include "main_window.h"
 #include "parameters_dialog.h"
 #include "tdm_kestor.h"
-#include "window_bench.h"
+#include "window_bench_dialogs.h"
+#include "window_benchmark_main.h"
 
 using namespace corvane::app;
 
@@ -136,5 +137,5 @@ BENCHMARK(BM_ScrollGrid)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterat
 }  // namespace
 
 int main(int argc, char** argv) {
-    return corvane::bench::runWindowBenchmarks(argc, argv);
+    return runWindowBenchmarks(argc, argv);
 }

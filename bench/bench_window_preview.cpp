@@ -19,7 +19,8 @@
 #include "parameters_dialog.h"
 #include "photo_preview_data.h"
 #include "tdm_kestor.h"
-#include "window_bench.h"
+#include "window_bench_dialogs.h"
+#include "window_benchmark_main.h"
 
 using namespace corvane::app;
 
@@ -89,5 +90,5 @@ BENCHMARK(BM_WindowPreview)
 }  // namespace
 
 int main(int argc, char** argv) {
-    return corvane::bench::runWindowBenchmarks(argc, argv);
+    return runWindowBenchmarks(argc, argv);
 }

@@ -26,8 +26,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The window's SVG icons go through Qt's SVG plugins, which no binary links.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
-# More thumbnail formats, native Wayland windows, opening exports in other programs.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-image-formats-plugins, qt6-wayland, xdg-utils")
+# More thumbnail formats, native Wayland windows, opening exports in other programs, and the
+# certificates that https map tile servers are checked against.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "qt6-image-formats-plugins, qt6-wayland, xdg-utils, ca-certificates")
 # libkavlink.so.N is public: programs built against it depend on this package, and installing
 # or removing it refreshes the loader's cache through libc's trigger.
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)

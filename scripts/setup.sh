@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-svg-dev qt6-image-formats-plugins libqt6svg6
-  libudev-dev libexiv2-dev zlib1g-dev libzip-dev
+  libudev-dev libexiv2-dev zlib1g-dev libzip-dev libexpat1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   gpsbabel libimage-exiftool-perl exiv2 libxml2-utils gpscorrelate imagemagick

@@ -232,5 +232,33 @@ TEST_F(DataModuleStartTest, DestroyClosesTheStore) {
     EXPECT_THROW(module.SaveExportSettings(1, 1), SettingsError);
 }
 
+TEST_F(DataModuleStartTest, TrackWindowSettingsAreReadWhenStoredAndKeptWhenSaved) {
+    {
+        TdmKestor module(environment());
+        module.DataModuleCreate();
+        // The first run stores neither: the default tile layer, no place for the window yet.
+        EXPECT_EQ(module.TileUrlTemplate, QString::fromLatin1(TdmKestor::kDefaultTileUrlTemplate));
+        EXPECT_EQ(module.TrackWindowGeometry, QString());
+        SettingsStore store(settingsFile());
+        store.openKey(kKey, false);
+        EXPECT_FALSE(store.valueExists("TileUrlTemplate"));
+        EXPECT_FALSE(store.valueExists("TrackWindowGeometry"));
+
+        module.SaveTileUrlTemplate("http://127.0.0.1:8080/{z}/{x}/{y}.png");
+        module.SaveTrackWindowGeometry("AdnQywADAAA=");
+        EXPECT_EQ(module.FRegistry()->currentKey(), std::nullopt);
+    }
+    TdmKestor module(environment());
+    module.DataModuleCreate();
+    EXPECT_EQ(module.TileUrlTemplate, "http://127.0.0.1:8080/{z}/{x}/{y}.png");
+    EXPECT_EQ(module.TrackWindowGeometry, "AdnQywADAAA=");
+    // The other values were left as they were.
+    EXPECT_EQ(module.RecordInterval, 1);
+
+    module.DataModuleDestroy();
+    EXPECT_THROW(module.SaveTileUrlTemplate("none"), SettingsError);
+    EXPECT_EQ(module.TileUrlTemplate, "none");
+}
+
 }  // namespace
 }  // namespace corvane::app

@@ -17,8 +17,8 @@ using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
 // Every command the README and the manual page document.
-const std::vector<std::string> kCommands = {"download", "dump", "erase", "export",
-                                            "geotag",   "kmz",  "stats", "tree"};
+const std::vector<std::string> kCommands = {"download", "dump",   "erase", "export", "geotag",
+                                            "kmz",      "render", "stats", "tree"};
 
 // The usage line of each command, as the tool's own list prints it.
 std::map<std::string, std::string> listedUsages() {

@@ -57,6 +57,7 @@ QString TdmKestor::DataModuleCreate(const QString& logFile) {
     registry_ = std::make_unique<SettingsStore>(environment_.settingsFile);
     try {
         readSettings();
+        readTrackWindowSettings();
     } catch (const std::exception&) {
         // Settings failures at start-up stay silent: reading stops at the failing value and the
         // remaining settings keep their initial values.
@@ -315,6 +316,43 @@ std::optional<int> TdmKestor::TreeView1GetImageIndex(NodeId node) const {
         return std::nullopt;
     }
     return *kind;
+}
+
+// ---- Track window -----------------------------------------------------------------------------
+
+namespace {
+
+const QString kTileUrlTemplateName = QStringLiteral("TileUrlTemplate");
+const QString kTrackWindowGeometryName = QStringLiteral("TrackWindowGeometry");
+
+}  // namespace
+
+void TdmKestor::readTrackWindowSettings() {
+    for (auto [name, setting] : {std::pair{kTileUrlTemplateName, &TileUrlTemplate},
+                                 std::pair{kTrackWindowGeometryName, &TrackWindowGeometry}}) {
+        if (registry_->valueExists(name)) {
+            *setting = registry_->readString(name);
+        }
+    }
+}
+
+void TdmKestor::SaveTileUrlTemplate(const QString& urlTemplate) {
+    TileUrlTemplate = urlTemplate;
+    saveString(kTileUrlTemplateName, TileUrlTemplate);
+}
+
+void TdmKestor::SaveTrackWindowGeometry(const QString& geometry) {
+    TrackWindowGeometry = geometry;
+    saveString(kTrackWindowGeometryName, TrackWindowGeometry);
+}
+
+void TdmKestor::saveString(const QString& name, const QString& value) {
+    if (!registry_) {
+        throw SettingsError(QStringLiteral("Failed to set data for '%1'").arg(name));
+    }
+    registry_->openKey(FRegistryKey, true);
+    registry_->writeString(name, value);
+    registry_->closeKey();
 }
 
 }  // namespace corvane::app

@@ -255,6 +255,21 @@ public:
     // view with its photos to FKMZFolder + FKMZFileName, the document named after name.
     KmzExportReport ExportToKMZ(const QString& name);
 
+    // ---- Track window --------------------------------------------------------------------------
+
+    // Where the track window's map tiles come from: an http(s) address with {z}, {x} and {y}, or
+    // "none" for a plain background. Read when stored; the first run does not store it.
+    static constexpr const char* kDefaultTileUrlTemplate =
+        "https://tile.openstreetmap.org/{z}/{x}/{y}.png";
+    QString TileUrlTemplate = QString::fromLatin1(kDefaultTileUrlTemplate);
+    // The track window's place and size (QWidget::saveGeometry in base64); empty until it was
+    // shown once.
+    QString TrackWindowGeometry;
+    // When the user chooses another tile source, and when the track window hides; each sets the
+    // value in memory, then stores it and closes the key (SettingsError on failure).
+    void SaveTileUrlTemplate(const QString& urlTemplate);
+    void SaveTrackWindowGeometry(const QString& geometry);
+
 private:
     void readSettings();
     void readPhotoMatchingSettings();
@@ -265,6 +280,10 @@ private:
 
     Environment environment_;
     std::unique_ptr<SettingsStore> registry_;
+
+    // After the other settings: a stored value of the wrong type stops the reading there.
+    void readTrackWindowSettings();
+    void saveString(const QString& name, const QString& value);
 };
 
 }  // namespace corvane::app

@@ -151,6 +151,7 @@ TFrmMain::TFrmMain(TdmKestor& dataModule, TFrmParameters& parameters, DialogProv
     wireControls();
     wirePhotoPanel();
     wirePhotoMatching();
+    wireTrackWindow();
 }
 
 TFrmMain::~TFrmMain() {
@@ -262,6 +263,8 @@ QWidget* TFrmMain::buildFilterRow() {
     ButtonLandmark = pictureButton(row, "ButtonLandmark", "poi", QStringLiteral("POI"), 60);
     layout->addWidget(ButtonFiltering);
     layout->addWidget(ButtonLandmark);
+    ButtonTrack = pictureButton(row, "ButtonTrack", "track", QStringLiteral("Track"), 60);
+    layout->addWidget(ButtonTrack);
     layout->addStretch();
     return row;
 }

@@ -31,6 +31,7 @@ class DialogProvider;
 class PhotoView;
 class TFrmParameters;
 class ThumbnailBrowser;
+class TrackWindow;
 struct JobOutcome;
 
 // The main window. It holds no data: every control shows state of the data module or calls one
@@ -92,6 +93,10 @@ public:
     void ButtonKMZClick();
     // Sets the camera clock offset from the selected photo and the grid's fix.
     void ButtonSynchroniseClick();
+    // Opens the track window (main_window_track.cpp).
+    void ButtonTrackClick();
+    // Null until the track window was first opened.
+    TrackWindow* trackWindow() const { return trackWindow_; }
 
     // Controls.
     QLabel* Image1;    // banner
@@ -119,6 +124,7 @@ public:
     QComboBox* ComboBoxSpeedOver;
     QToolButton* ButtonFiltering;
     QToolButton* ButtonLandmark;
+    QToolButton* ButtonTrack;
     QSplitter* Splitter1;
     QTreeWidget* TreeView1;
     QTableView* DBGrid1;
@@ -156,6 +162,13 @@ private:
     QWidget* buildStatisticsPanel();
     QWidget* buildPhotoBlock();
     void wireControls();
+    // Track window (main_window_track.cpp).
+    void wireTrackWindow();
+    void chooseTrackFix(std::uint32_t row, bool withPhoto);
+    void filterToTrackSpan(DateTime first, DateTime last);
+    // Selects the photo of the cursor's fix in the photo panel, first showing its folder there
+    // when the panel shows another and openItsFolder holds.
+    void showPhotoOfCurrentFix(bool openItsFolder);
 
     // Runs a handler; an error that leaves it is shown in the error box and the window goes on.
     void guarded(const std::function<void()>& handler);
@@ -213,6 +226,7 @@ private:
     MappingObserver mappingObserver_;
     bool shown_ = false;
     bool followingStore_ = false;
+    TrackWindow* trackWindow_ = nullptr;
 };
 
 }  // namespace corvane::app

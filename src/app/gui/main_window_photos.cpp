@@ -202,6 +202,10 @@ void TFrmMain::ButtonDeleteAllMappingClick() {
 }
 
 void TFrmMain::DBGrid1CellClick(int /*column*/) {
+    showPhotoOfCurrentFix(false);
+}
+
+void TFrmMain::showPhotoOfCurrentFix(bool openItsFolder) {
     if (!photoWorkAllowed()) {
         return;
     }
@@ -213,6 +217,9 @@ void TFrmMain::DBGrid1CellClick(int /*column*/) {
     const QString photo = QDir(fieldText(fix.path)).filePath(name);
     if (!QFileInfo(photo).isFile()) {
         return;
+    }
+    if (openItsFolder && !ImageEnMView1->paths().contains(photo)) {
+        ImageEnMView1->setPaths(imageFilesIn(QFileInfo(photo).absolutePath()));
     }
     const int row = static_cast<int>(ImageEnMView1->paths().indexOf(photo));
     if (row < 0) {

@@ -1,19 +1,10 @@
 #pragma once
 
-// What the window's benchmark programs share: a dialog seam that takes no dialog, and their main.
-
-#include <benchmark/benchmark.h>
-
-#include <QApplication>
+// The dialog seam of the benchmarks that drive windows.
 
 #include <stdexcept>
 
 #include "dialog_provider.h"
-
-// Outside any namespace, where the resource's own function is declared.
-inline void loadWindowIcons() {
-    Q_INIT_RESOURCE(icons);
-}
 
 namespace corvane::bench {
 
@@ -49,16 +40,5 @@ public:
         throw std::runtime_error("unexpected opening of " + path.toStdString());
     }
 };
-
-// The main of a window benchmark program: the window offscreen, its pictures loaded.
-inline int runWindowBenchmarks(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    loadWindowIcons();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
 
 }  // namespace corvane::bench
