@@ -30,11 +30,11 @@
 
 #include "application_startup.h"
 #include "background_job.h"
-#include "dialog_provider.h"
 #include "log_table_model.h"
 #include "main_window.h"
 #include "parameters_dialog.h"
 #include "tdm_kestor.h"
+#include "window_bench_dialogs.h"
 #include "window_benchmark_main.h"
 
 using namespace corvane::app;
@@ -45,33 +45,18 @@ constexpr double kStallLimitMs = 100;
 
 // Answers "Open file" with the benchmark's log and takes its "File Loaded" notice; anything else
 // the window asks or tells would be a fault.
-class BenchDialogs : public DialogProvider {
+class BenchDialogs : public corvane::bench::RefusingDialogs {
 public:
     QString logToOpen;
 
-    bool confirm(QWidget*, const QString& text, const QString&, Icon) override {
-        throw std::runtime_error("unexpected question: " + text.toStdString());
-    }
-    void notify(QWidget*, const QString& text, const QString&, Icon) override {
+    void notify(QWidget* parent, const QString& text, const QString& caption,
+                Icon icon) override {
         if (text != QLatin1String(TdmKestor::kFileLoadedMessage)) {
-            throw std::runtime_error("unexpected notice: " + text.toStdString());
+            RefusingDialogs::notify(parent, text, caption, icon);
         }
-    }
-    bool notifyWithAction(QWidget*, const QString& text, const QString&, Icon,
-                          const QString&) override {
-        throw std::runtime_error("unexpected notice: " + text.toStdString());
-    }
-    void showMappingSummary(QWidget*, const MappingSummary&, const QString&, Icon) override {
-        throw std::runtime_error("unexpected mapping summary");
     }
     std::optional<FileChoice> openFile(QWidget*, const QString&, const QString&) override {
         return FileChoice{logToOpen, 1};
-    }
-    std::optional<FileChoice> saveFile(QWidget*, const QString&, const QString&) override {
-        return {};
-    }
-    bool openDocument(const QString& path) override {
-        throw std::runtime_error("unexpected opening of " + path.toStdString());
     }
 };
 

@@ -34,7 +34,9 @@ constexpr std::size_t kBlockSize = 1 << 20;
 // Opened with every check of the first time, so that nothing else is packed in its place.
 std::unique_ptr<KmzPhotoFile> openPhoto(const KmzPhoto& photo) {
     try {
-        return std::make_unique<KmzPhotoFile>(photo.source);
+        return std::make_unique<KmzPhotoFile>(photo.source, photo.byPreview
+                                                                ? KmzPhotoFile::Content::Any
+                                                                : KmzPhotoFile::Content::Jpeg);
     } catch (const PhotoRefused& refused) {
         photoFailed(photo, std::string("can no longer be packed: ") + refused.what());
     }
@@ -79,10 +81,27 @@ void packPhoto(ZipWriter& zip, BlockRelay& relay, const KmzPhoto& photo) {
     zip.setLastCrc32(crc);
 }
 
+// A photo that is no JPEG goes in as the preview it embeds, held in memory: a few hundred
+// kilobytes, taken from the very file checked.
+void packPreview(ZipWriter& zip, const KmzPhoto& photo, const KmzPhotoPreview& preview) {
+    const std::unique_ptr<KmzPhotoFile> file = openPhoto(photo);
+    const std::optional<std::string> bytes = preview.appliesTo(photo.source)
+                                                 ? preview.jpegPreview(file->descriptorPath())
+                                                 : std::nullopt;
+    if (!bytes || !startsAsJpeg(*bytes, bytes->size()) || !file->isUnchanged()) {
+        photoChanged(photo);
+    }
+    const std::uint32_t crc = updateCrc32(0, std::as_bytes(std::span(*bytes)));
+    zip.addEntry({photo.archiveName, ZipEntry::Method::Stored, 0, crc, bytes->size(), bytes->size(),
+                  secondsOf(file->identity().modifiedNanoseconds)},
+                 *bytes);
+}
+
 }  // namespace
 
 void writeKmzArchive(SafeReplace& file, const std::string& kmlName, const Deflater& kml,
-                     const std::vector<KmzPhoto>& photos, const std::atomic<bool>& cancel) {
+                     const std::vector<KmzPhoto>& photos, const KmzPhotoPreview& preview,
+                     const std::atomic<bool>& cancel) {
     try {
         ZipWriter zip(file.descriptor());
         zip.addEntry({kmlName, ZipEntry::Method::Deflated, kml.level(), kml.crc32(), kml.size(),
@@ -99,7 +118,11 @@ void writeKmzArchive(SafeReplace& file, const std::string& kmlName, const Deflat
             if (cancel.load()) {
                 throw KmzCancelled();
             }
-            packPhoto(zip, relay, photo);
+            if (photo.byPreview) {
+                packPreview(zip, photo, preview);
+            } else {
+                packPhoto(zip, relay, photo);
+            }
         }
         relay.wait();
         zip.finish();

@@ -110,12 +110,12 @@ Outcome writeKmz(const LogStore& store, const std::filesystem::path& target,
     }
     SafeReplace archive(target);
     const std::string kmlName = options.name + ".kml";
-    KmzPhotoPlan plan(kmlName);
+    KmzPhotoPlan plan(kmlName, options.photoPreview);
     Deflater deflater(kKmlDeflateLevel);
     if (buildDocument(store, options, progress, cancel, plan, deflater) == Outcome::Cancelled) {
         return Outcome::Cancelled;
     }
-    writeKmzArchive(archive, kmlName, deflater, plan.photos(), cancel);
+    writeKmzArchive(archive, kmlName, deflater, plan.photos(), options.photoPreview, cancel);
     archive.commit();
     skipped = plan.skipped();
     return Outcome::Written;

@@ -32,22 +32,30 @@ bool opensFirstSegment(unsigned char marker) {
            marker == 0xFE;
 }
 
-bool startsAsJpeg(int fd, std::uint64_t size) {
-    std::array<unsigned char, 6> start{};
+constexpr std::size_t kJpegStartSize = 6;
+
+bool fileStartsAsJpeg(int fd, std::uint64_t size) {
+    std::array<char, kJpegStartSize> start{};
     ssize_t got = -1;
     do {
         got = ::pread(fd, start.data(), start.size(), 0);
     } while (got < 0 && errno == EINTR);
-    if (got != static_cast<ssize_t>(start.size())) {
-        return false;
-    }
-    // The segment's length counts its two length bytes and must end inside the file.
-    const unsigned length = start[4] << 8 | start[5];
-    return start[0] == 0xFF && start[1] == 0xD8 && start[2] == 0xFF &&
-           opensFirstSegment(start[3]) && length >= 2 && 4 + length <= size;
+    return got == static_cast<ssize_t>(start.size()) &&
+           startsAsJpeg(std::string_view(start.data(), start.size()), size);
 }
 
 }  // namespace
+
+bool startsAsJpeg(std::string_view bytes, std::uint64_t size) {
+    if (bytes.size() < kJpegStartSize) {
+        return false;
+    }
+    const auto byte = [&bytes](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
+    // The segment's length counts its two length bytes and must end inside the file.
+    const unsigned length = byte(4) << 8 | byte(5);
+    return byte(0) == 0xFF && byte(1) == 0xD8 && byte(2) == 0xFF && opensFirstSegment(byte(3)) &&
+           length >= 2 && 4 + length <= size;
+}
 
 std::filesystem::path photoPathOf(std::string_view folder, std::string_view fileName) {
     const bool plainName =
@@ -63,7 +71,7 @@ std::filesystem::path photoPathOf(std::string_view folder, std::string_view file
     return std::filesystem::path(folder) / std::filesystem::path(fileName);
 }
 
-KmzPhotoFile::KmzPhotoFile(const std::filesystem::path& path) {
+KmzPhotoFile::KmzPhotoFile(const std::filesystem::path& path, Content content) {
     struct stat named {};
     if (::lstat(path.c_str(), &named) != 0) {
         refuseForError(errno);
@@ -85,10 +93,15 @@ KmzPhotoFile::KmzPhotoFile(const std::filesystem::path& path) {
         throw PhotoRefused("it was replaced while it was opened");
     }
     identity_ = identityOf(opened);
-    if (!startsAsJpeg(fd_, identity_.size)) {
+    jpeg_ = fileStartsAsJpeg(fd_, identity_.size);
+    if (!jpeg_ && content == Content::Jpeg) {
         ::close(fd_);
         throw PhotoRefused("it is not a JPEG image");
     }
+}
+
+std::filesystem::path KmzPhotoFile::descriptorPath() const {
+    return "/proc/self/fd/" + std::to_string(fd_);
 }
 
 bool KmzPhotoFile::isUnchanged() const {

@@ -29,16 +29,28 @@ std::string KmzSkippedPhoto::describe() const {
            formatLogDateTime(fixTime) + "): " + reason;
 }
 
-KmzPhotoPlan::KmzPhotoPlan(std::string_view documentName) : names_({documentName}) {}
+KmzPhotoPlan::KmzPhotoPlan(std::string_view documentName, KmzPhotoPreview preview)
+    : preview_(std::move(preview)), names_({documentName}) {}
 
 std::variant<std::size_t, std::string> KmzPhotoPlan::verdictOn(const std::filesystem::path& file) {
     try {
-        const KmzPhotoFile photo(file);
+        const KmzPhotoFile photo(file, preview_.appliesTo(file) ? KmzPhotoFile::Content::Any
+                                                                : KmzPhotoFile::Content::Jpeg);
+        if (!photo.isJpeg()) {
+            const std::optional<std::string> preview = preview_.jpegPreview(photo.descriptorPath());
+            if (!preview || !startsAsJpeg(*preview, preview->size())) {
+                throw PhotoRefused("it is not a JPEG image and holds no JPEG preview");
+            }
+        }
         const PhotoIdentity& identity = photo.identity();
         const auto [known, isNew] =
             byFile_.try_emplace({identity.device, identity.inode}, photos_.size());
         if (isNew) {
-            photos_.push_back({file, names_.take(file.filename())});
+            std::filesystem::path name = file.filename();
+            if (!photo.isJpeg()) {
+                name += ".jpg";
+            }
+            photos_.push_back({file, names_.take(name), !photo.isJpeg()});
         }
         return known->second;
     } catch (const PhotoRefused& refused) {

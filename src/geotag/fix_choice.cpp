@@ -32,15 +32,12 @@ std::optional<std::size_t> rowAtTime(const LogStore& store, DateTime time) {
 
 }  // namespace
 
-bool isInLogSpan(LogStore& store, DateTime time) {
+bool liesInLogSpan(const LogStore& store, DateTime time) {
     if (store.empty()) {
         return false;
     }
-    store.first();
-    const DateTime earliest = store.current().gpsDateTime;
-    store.last();
-    const DateTime latest = store.current().gpsDateTime;
-    return earliest <= time && time <= latest;
+    return store.viewFix(0).gpsDateTime <= time &&
+           time <= store.viewFix(store.recordCount() - 1).gpsDateTime;
 }
 
 bool gotoFixAtTime(LogStore& store, DateTime time) {
@@ -56,28 +53,37 @@ void findPictureInLog(LogStore& store, DateTime time) {
     gotoFixAtTime(store, time);
 }
 
-FixChoice chooseFixForPhoto(LogStore& store, DateTime captureTime) {
+FixChoice chooseFixRow(const LogStore& store, DateTime captureTime, std::int64_t windowSeconds,
+                       const RowHoldsPhoto& rowHoldsPhoto) {
     if (captureTime.isNull()) {
-        return {FixChoiceKind::NoCaptureTime};
+        return {FixChoiceKind::NoCaptureTime, std::nullopt};
     }
     if (store.empty()) {
-        return {FixChoiceKind::OutsideWindow};
+        return {FixChoiceKind::OutsideWindow, std::nullopt};
     }
-    if (gotoFixAtTime(store, captureTime)) {
-        return {FixChoiceKind::ExactTime};
+    if (const std::optional<std::size_t> exact = rowAtTime(store, captureTime)) {
+        return {FixChoiceKind::ExactTime, exact};
     }
     const std::size_t row =
         std::min(firstRowAtOrAfter(store, captureTime), store.recordCount() - 1);
-    store.moveTo(row);
-    const TrackPoint& fix = store.current();
-    if (!fix.fileName.empty()) {
-        return {FixChoiceKind::FixHoldsPhoto};
+    if (rowHoldsPhoto(row)) {
+        return {FixChoiceKind::FixHoldsPhoto, row};
     }
-    const std::int64_t gap = fix.gpsDateTime.seconds() - captureTime.seconds();
-    if ((gap < 0 ? -gap : gap) >= kPhotoWindowSeconds) {
-        return {FixChoiceKind::OutsideWindow};
+    const std::int64_t gap = store.viewFix(row).gpsDateTime.seconds() - captureTime.seconds();
+    if ((gap < 0 ? -gap : gap) >= windowSeconds) {
+        return {FixChoiceKind::OutsideWindow, row};
     }
-    return {FixChoiceKind::FollowingFix};
+    return {FixChoiceKind::FollowingFix, row};
+}
+
+FixChoice chooseFixForPhoto(LogStore& store, DateTime captureTime, std::int64_t windowSeconds) {
+    const FixChoice choice =
+        chooseFixRow(store, captureTime, windowSeconds,
+                     [&store](std::size_t row) { return !store.viewFix(row).fileName.empty(); });
+    if (choice.row) {
+        store.moveTo(*choice.row);
+    }
+    return choice;
 }
 
 }  // namespace corvane

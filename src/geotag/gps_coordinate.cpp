@@ -54,4 +54,9 @@ GpsPosition gpsPositionOfFix(const TrackPoint& fix) {
             fix.ew.is('W') ? 'W' : 'E', rationalTriple(coordinateOfFix(fix, Field::Longitude))};
 }
 
+GpsPosition gpsPositionOfDegrees(double latitude, double longitude) {
+    return {latitude < 0 ? 'S' : 'N', rationalTriple(degreesMinutesSeconds(latitude)),
+            longitude < 0 ? 'W' : 'E', rationalTriple(degreesMinutesSeconds(longitude))};
+}
+
 }  // namespace corvane

@@ -3,7 +3,6 @@
 #include "exif_block.h"
 #include "exiv2_messages.h"
 #include "exiv2_reread.h"
-#include "fileio/safe_replace.h"
 #include "geotag/gps_directory_writer.h"
 #include "geotag/jpeg_segments.h"
 #include "geotag/tiff_structure.h"
@@ -64,6 +63,10 @@ std::optional<std::string> jpegWithGpsPosition(std::string_view jpeg, const GpsP
 }
 
 bool writeGpsInfoToPicture(const std::filesystem::path& photo, const TrackPoint& fix) {
+    return writeGpsPositionToPicture(photo, gpsPositionOfFix(fix));
+}
+
+bool writeGpsPositionToPicture(const std::filesystem::path& photo, const GpsPosition& position) {
     std::error_code statusError;
     if (!std::filesystem::is_regular_file(photo, statusError)) {
         return false;
@@ -80,7 +83,6 @@ bool writeGpsInfoToPicture(const std::filesystem::path& photo, const TrackPoint&
     // The library must be able to read the block before anything is written into it.
     const Exiv2Reading before = readWithExiv2(bytes, scan.exif, photo);
 
-    const GpsPosition position = gpsPositionOfFix(fix);
     std::string rewritten;
     try {
         rewritten = jpegWithGpsPosition(bytes, position).value();
@@ -99,11 +101,7 @@ bool writeGpsInfoToPicture(const std::filesystem::path& photo, const TrackPoint&
         throw PhotoRefusedError(refusal(photo, *objection));
     }
     if (rewritten != bytes) {
-        try {
-            replaceFileContents(photo, rewritten);
-        } catch (const FileWriteError& error) {
-            throw PhotoWriteError(error.what());
-        }
+        replaceUserFile(photo, rewritten);
     }
     return true;
 }

@@ -1,6 +1,8 @@
 #include "geotag/mapping_records.h"
 
 #include "geotag/gps_tag_writer.h"
+#include "geotag/photo_formats.h"
+#include "geotag/xmp_sidecar.h"
 #include "tracklog/display_suspension.h"
 #include "tracklog/text_encoding.h"
 
@@ -31,6 +33,20 @@ PhotoRecord photoRecordOf(const std::filesystem::path& photo) {
     return record;
 }
 
+void recordPhoto(LogStore& store, const std::filesystem::path& photo) {
+    setRecord(store, photoRecordOf(photo));
+}
+
+void recordPlannedPhotos(LogStore& store, const std::vector<PhotoMappingResult>& plan) {
+    const DisplaySuspension suspension(store);
+    for (const PhotoMappingResult& planned : plan) {
+        if (planned.outcome == PhotoOutcome::Mapped) {
+            store.moveTo(*planned.row);
+            recordPhoto(store, planned.photo);
+        }
+    }
+}
+
 bool isFileRecordedInView(LogStore& store, const std::filesystem::path& photo) {
     const std::string name = photo.filename().string();
     // An empty name would "find" the first fix without any photo.
@@ -49,8 +65,14 @@ FixChoice addPicturePath(LogStore& store, const std::filesystem::path& photo,
     return choice;
 }
 
-bool addPicturePathManually(LogStore& store, const std::filesystem::path& photo) {
+bool addPicturePathManually(LogStore& store, const std::filesystem::path& photo,
+                            const GeotagOptions& options) {
     setRecord(store, photoRecordOf(photo));
+    if (tagsGoToSidecar(photo, options)) {
+        writeGpsSidecar(sidecarPathOf(photo, options.sidecarName),
+                        gpsPositionOfFix(store.current()));
+        return true;
+    }
     return writeGpsInfoToPicture(photo, store.current());
 }
 

@@ -1,177 +1,142 @@
 #include "geotag/mapping_run.h"
 
-#include <algorithm>
-
 #include "exiv2_messages.h"
-#include "geotag/capture_time.h"
-#include "geotag/fix_choice.h"
 #include "geotag/gps_tag_writer.h"
+#include "geotag/mapping_plan.h"
 #include "geotag/mapping_records.h"
-#include "geotag/photo_exif.h"
+#include "geotag/xmp_sidecar.h"
 #include "tracklog/display_suspension.h"
 
 namespace corvane {
 
 namespace {
 
-PhotoOutcome outcomeOfChoice(FixChoiceKind kind) {
-    switch (kind) {
-        case FixChoiceKind::ExactTime:
-        case FixChoiceKind::FollowingFix:
-            return PhotoOutcome::Mapped;
-        case FixChoiceKind::FixHoldsPhoto:
-            return PhotoOutcome::FixHoldsPhoto;
-        case FixChoiceKind::OutsideWindow:
-            return PhotoOutcome::OutsideWindow;
-        case FixChoiceKind::NoCaptureTime:
-            break;
-    }
-    return PhotoOutcome::NoCaptureTime;
-}
+// The words that close the message of a photo whose tags were not written.
+constexpr const char* kNotRecorded = "; the photo was not recorded";
 
-PhotoMappingResult finished(PhotoMappingResult result, PhotoOutcome outcome,
-                            std::string message = {}) {
+PhotoMappingResult notWritten(PhotoMappingResult result, PhotoOutcome outcome,
+                              const std::string& reason) {
     result.outcome = outcome;
+    std::string message = reason + kNotRecorded;
+    if (!result.message.empty()) {
+        message += "; " + result.message;
+    }
     result.message = std::move(message);
     return result;
 }
 
-// Names the fix the cursor stands on as the one the outcome is about.
-PhotoMappingResult atCursor(const LogStore& store, PhotoMappingResult result) {
-    if (store.hasCurrent()) {
-        result.row = store.cursorRow();
-        result.fixTime = store.current().gpsDateTime;
+void writeTags(const PhotoMappingResult& mapped) {
+    if (!mapped.sidecar.empty()) {
+        writeGpsSidecar(mapped.sidecar, mapped.position->gps);
+    } else if (!writeGpsPositionToPicture(mapped.photo, mapped.position->gps)) {
+        throw PhotoReadError("Cannot read photo \"" + mapped.photo.string() +
+                             "\". It is no longer a JPEG with an EXIF block");
     }
-    return result;
 }
 
-std::string unreadableTimeMessage(const std::string& text) {
-    if (text.empty()) {
-        return "it has no DateTimeOriginal tag";
+// Writes a mapped photo's tags as decided and records it at its fix once they are written.
+PhotoMappingResult writeAndRecord(LogStore& store, PhotoMappingResult mapped) {
+    const std::size_t row = *mapped.row;
+    if (row >= store.recordCount() || store.viewFix(row).gpsDateTime != mapped.fixTime) {
+        return notWritten(std::move(mapped), PhotoOutcome::WriteFailed,
+                          "the log's view changed after the photo was matched");
     }
-    return "its DateTimeOriginal '" + text + "' is not in the form YYYY:MM:DD HH:MM:SS";
-}
-
-// The words that close the message of a photo whose tags were not written.
-constexpr const char* kNotRecorded = "; the photo was not recorded";
-
-PhotoMappingResult decideOnePhoto(LogStore& store, const std::filesystem::path& photo) {
-    PhotoMappingResult result;
-    result.photo = photo;
-    PhotoExif exif;
+    store.moveTo(row);
     try {
-        exif = readPhotoExif(photo);
-    } catch (const PhotoNotRegularError&) {
-        return finished(std::move(result), PhotoOutcome::NotRegularFile);
-    } catch (const std::exception& error) {
-        return finished(std::move(result), PhotoOutcome::ReadFailed, error.what());
-    }
-    if (!exif.hasExif) {
-        return finished(std::move(result), PhotoOutcome::NoExif);
-    }
-    try {
-        result.captureTime = convertExifDateTime(exif.dateTimeOriginal);
-    } catch (const InvalidCaptureTimeError& error) {
-        // An unset camera clock spoils this photo only, not the run.
-        return finished(std::move(result), PhotoOutcome::NoCaptureTime, error.what());
-    }
-    if (result.captureTime.isNull()) {
-        return finished(std::move(result), PhotoOutcome::NoCaptureTime,
-                        unreadableTimeMessage(exif.dateTimeOriginal));
-    }
-    if (isInLogSpan(store, result.captureTime) && isFileRecordedInView(store, photo)) {
-        return finished(atCursor(store, std::move(result)), PhotoOutcome::AlreadyRecorded);
-    }
-    FixChoice choice;
-    try {
-        choice = addPicturePath(store, photo, result.captureTime);
-    } catch (const PhotoPathError& error) {
-        return finished(std::move(result), PhotoOutcome::Refused, error.what());
+        writeTags(mapped);
+        recordPhoto(store, mapped.photo);
     } catch (const PhotoRefusedError& error) {
-        return finished(atCursor(store, std::move(result)), PhotoOutcome::Refused,
-                        error.what() + std::string(kNotRecorded));
+        return notWritten(std::move(mapped), PhotoOutcome::Refused, error.what());
     } catch (const PhotoReadError& error) {
-        return finished(atCursor(store, std::move(result)), PhotoOutcome::ReadFailed,
-                        error.what() + std::string(kNotRecorded));
+        return notWritten(std::move(mapped), PhotoOutcome::ReadFailed, error.what());
     } catch (const std::exception& error) {
-        return finished(atCursor(store, std::move(result)), PhotoOutcome::WriteFailed,
-                        error.what() + std::string(kNotRecorded));
+        return notWritten(std::move(mapped), PhotoOutcome::WriteFailed, error.what());
     }
-    return finished(atCursor(store, std::move(result)), outcomeOfChoice(choice.kind));
+    return mapped;
 }
 
-// A fuzzed block can draw hundreds of complaints; the first few tell what is wrong.
-constexpr std::size_t kLibraryMessagesShown = 5;
-
-void appendLibraryMessages(std::string& message, const std::vector<std::string>& library) {
-    const std::size_t shown = std::min(library.size(), kLibraryMessagesShown);
-    for (std::size_t i = 0; i < shown; ++i) {
-        message += (message.empty() ? "" : "; ") + library[i];
+// Decides one photo and, when it maps, writes and records it; the cursor ends on the fix the
+// outcome is about. The messages the library gave while the photo was read join those it gives
+// now, each once.
+PhotoMappingResult mapCapture(LogStore& store, MappingPlanner& planner,
+                              const PhotoCapture& capture) {
+    Exiv2MessageCapture messages(capture.photo.string());
+    for (const std::string& message : capture.libraryMessages) {
+        messages.add(message);
     }
-    if (library.size() > shown) {
-        message += "; " + std::to_string(library.size() - shown) + " more exiv2 messages";
+    PhotoMappingResult result = planner.decide(capture);
+    if (result.outcome == PhotoOutcome::Mapped) {
+        result = writeAndRecord(store, std::move(result));
+        if (result.outcome == PhotoOutcome::Mapped) {
+            planner.commit(result);
+        }
     }
-}
-
-PhotoMappingResult mapOnePhoto(LogStore& store, const std::filesystem::path& photo) {
-    Exiv2MessageCapture capture(photo.string());
-    PhotoMappingResult result = decideOnePhoto(store, photo);
-    appendLibraryMessages(result.message, capture.take());
+    if (result.row && *result.row < store.recordCount()) {
+        store.moveTo(*result.row);
+    }
+    appendLibraryMessages(result.message, messages.take());
     return result;
 }
 
-}  // namespace
-
-std::string_view photoOutcomeText(PhotoOutcome outcome) {
-    switch (outcome) {
-        case PhotoOutcome::Mapped:
-            return "mapped";
-        case PhotoOutcome::NoExif:
-            return "no EXIF";
-        case PhotoOutcome::NoCaptureTime:
-            return "no capture time";
-        case PhotoOutcome::OutsideWindow:
-            return "outside 60 minutes";
-        case PhotoOutcome::FixHoldsPhoto:
-            return "fix already holds a photo";
-        case PhotoOutcome::AlreadyRecorded:
-            return "already recorded";
-        case PhotoOutcome::Refused:
-            return "refused";
-        case PhotoOutcome::ReadFailed:
-            return "read failed";
-        case PhotoOutcome::WriteFailed:
-            return "write failed";
-        case PhotoOutcome::NotRegularFile:
-            return "not a regular file";
-    }
-    return "unknown";
-}
-
-PhotoMappingRun mapPhotos(LogStore& store, const std::vector<std::filesystem::path>& photos,
-                          const std::atomic<bool>& active, const MappingProgress& progress,
-                          const PhotoResultListener& onResult) {
+// Runs step over each item while active holds, telling each result and the progress.
+template <typename Item, typename Step>
+PhotoMappingRun eachPhoto(const std::vector<Item>& items, const std::atomic<bool>& active,
+                          const MappingProgress& progress, const PhotoResultListener& onResult,
+                          const Step& step) {
     PhotoMappingRun run;
-    run.results.reserve(photos.size());
-    const DisplaySuspension suspension(store);
-    for (const std::filesystem::path& photo : photos) {
+    run.results.reserve(items.size());
+    for (const Item& item : items) {
         if (!active.load()) {
             run.cancelled = true;
             break;
         }
-        run.results.push_back(mapOnePhoto(store, photo));
+        run.results.push_back(step(item));
         if (onResult) {
             onResult(run.results.back());
         }
         if (progress) {
-            progress(run.results.size(), photos.size());
+            progress(run.results.size(), items.size());
         }
     }
     return run;
 }
 
-PhotoMappingResult mapSinglePhoto(LogStore& store, const std::filesystem::path& photo) {
-    return mapOnePhoto(store, photo);
+}  // namespace
+
+PhotoMappingRun mapPhotos(LogStore& store, const std::vector<std::filesystem::path>& photos,
+                          const std::atomic<bool>& active, const MappingProgress& progress,
+                          const PhotoResultListener& onResult, const GeotagOptions& options) {
+    const DisplaySuspension suspension(store);
+    const std::optional<std::vector<PhotoCapture>> captures =
+        readPhotoCaptures(photos, active, nullptr);
+    if (!captures) {
+        return {{}, true};
+    }
+    MappingPlanner planner(store, options, RecordBasis::ViewRecords);
+    return eachPhoto(*captures, active, progress, onResult, [&](const PhotoCapture& capture) {
+        return mapCapture(store, planner, capture);
+    });
+}
+
+PhotoMappingResult mapSinglePhoto(LogStore& store, const std::filesystem::path& photo,
+                                  const GeotagOptions& options) {
+    MappingPlanner planner(store, options, RecordBasis::ViewRecords);
+    return mapCapture(store, planner, readPhotoCapture(photo));
+}
+
+PhotoMappingRun writePlannedPhotos(LogStore& store, const std::vector<PhotoMappingResult>& plan,
+                                   const std::atomic<bool>& active, const MappingProgress& progress,
+                                   const PhotoResultListener& onResult) {
+    const DisplaySuspension suspension(store);
+    return eachPhoto(plan, active, progress, onResult, [&](const PhotoMappingResult& planned) {
+        if (planned.outcome != PhotoOutcome::Mapped) {
+            return planned;
+        }
+        Exiv2MessageCapture messages(planned.photo.string());
+        PhotoMappingResult result = writeAndRecord(store, planned);
+        appendLibraryMessages(result.message, messages.take());
+        return result;
+    });
 }
 
 }  // namespace corvane

@@ -1,8 +1,7 @@
 #include "geotag/photo_exif.h"
 
-#include <exiv2/exiv2.hpp>
-
 #include "exif_block.h"
+#include "exif_fields.h"
 #include "exiv2_messages.h"
 #include "geotag/jpeg_segments.h"
 #include "photo_file.h"
@@ -15,39 +14,9 @@ namespace {
 // nearly always answers at once.
 constexpr std::size_t kFirstReadSize = 128 * 1024;
 
-ExifGpsCoordinate gpsCoordinate(const Exiv2::ExifData& exif, const char* referenceKey,
-                                const char* valueKey) {
-    ExifGpsCoordinate coordinate;
-    const auto reference = exif.findKey(Exiv2::ExifKey(referenceKey));
-    if (reference != exif.end()) {
-        coordinate.reference = reference->toString();
-    }
-    const auto value = exif.findKey(Exiv2::ExifKey(valueKey));
-    if (value != exif.end()) {
-        const long count = std::min<long>(value->count(), 3);
-        for (long i = 0; i < count; ++i) {
-            const Exiv2::Rational part = value->toRational(i);
-            coordinate.degreesMinutesSeconds[static_cast<std::size_t>(i)] =
-                static_cast<double>(part.first) / (part.second == 0 ? 1 : part.second);
-        }
-    }
-    return coordinate;
-}
-
 PhotoExif photoExifFrom(std::string_view bytes, const ExifSegment& segment,
                         const std::filesystem::path& photo) {
-    PhotoExif result;
-    result.hasExif = true;
-    const Exiv2::ExifData exif = decodeExifBlock(bytes, segment, photo).data;
-    const auto original = exif.findKey(Exiv2::ExifKey("Exif.Photo.DateTimeOriginal"));
-    if (original != exif.end()) {
-        result.dateTimeOriginal = original->toString();
-    }
-    result.latitude =
-        gpsCoordinate(exif, "Exif.GPSInfo.GPSLatitudeRef", "Exif.GPSInfo.GPSLatitude");
-    result.longitude =
-        gpsCoordinate(exif, "Exif.GPSInfo.GPSLongitudeRef", "Exif.GPSInfo.GPSLongitude");
-    return result;
+    return photoExifOf(decodeExifBlock(bytes, segment, photo).data);
 }
 
 }  // namespace

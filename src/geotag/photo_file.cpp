@@ -7,30 +7,35 @@
 #include <cerrno>
 #include <cstring>
 
+#include "fileio/safe_replace.h"
+#include "geotag/gps_tag_writer.h"
 #include "geotag/photo_exif.h"
 
 namespace corvane {
 
 namespace {
 
-std::string cannotRead(const std::filesystem::path& photo, const std::string& reason) {
-    return "Cannot read photo \"" + photo.string() + "\". " + reason;
+std::string cannotRead(std::string_view kind, const std::filesystem::path& photo,
+                       const std::string& reason) {
+    return "Cannot read " + std::string(kind) + " \"" + photo.string() + "\". " + reason;
 }
 
-void requireRegular(const struct stat& status, const std::filesystem::path& photo) {
+void requireRegular(const struct stat& status, std::string_view kind,
+                    const std::filesystem::path& photo) {
     if (!S_ISREG(status.st_mode)) {
-        throw PhotoNotRegularError(cannotRead(photo, "It is not a regular file."));
+        throw PhotoNotRegularError(cannotRead(kind, photo, "It is not a regular file."));
     }
 }
 
 }  // namespace
 
-PhotoFile::PhotoFile(const std::filesystem::path& photo) : photo_(photo) {
+PhotoFile::PhotoFile(const std::filesystem::path& photo, std::string_view kind)
+    : photo_(photo), kind_(kind) {
     struct stat status {};
     if (::stat(photo.c_str(), &status) != 0) {
         fail(errno);
     }
-    requireRegular(status, photo);
+    requireRegular(status, kind_, photo);
     // Should the path have been swapped for a FIFO since, the open must still not wait.
     fd_ = ::open(photo.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd_ < 0) {
@@ -39,7 +44,7 @@ PhotoFile::PhotoFile(const std::filesystem::path& photo) : photo_(photo) {
     if (::fstat(fd_, &status) != 0) {
         fail(errno);
     }
-    requireRegular(status, photo);
+    requireRegular(status, kind_, photo);
 }
 
 PhotoFile::~PhotoFile() {
@@ -49,7 +54,7 @@ PhotoFile::~PhotoFile() {
 }
 
 void PhotoFile::fail(int error) const {
-    throw PhotoReadError(cannotRead(photo_, std::strerror(error)));
+    throw PhotoReadError(cannotRead(kind_, photo_, std::strerror(error)));
 }
 
 std::size_t PhotoFile::append(std::string& bytes, std::size_t count) {
@@ -75,6 +80,10 @@ std::size_t PhotoFile::append(std::string& bytes, std::size_t count) {
     return got;
 }
 
+std::filesystem::path PhotoFile::descriptorPath() const {
+    return "/proc/self/fd/" + std::to_string(fd_);
+}
+
 std::string PhotoFile::readAll() {
     struct stat status {};
     if (::fstat(fd_, &status) != 0) {
@@ -87,6 +96,14 @@ std::string PhotoFile::readAll() {
         chunk = std::size_t{1} << 16;
     }
     return bytes;
+}
+
+void replaceUserFile(const std::filesystem::path& file, std::string_view bytes) {
+    try {
+        replaceFileContents(file, bytes);
+    } catch (const FileWriteError& error) {
+        throw PhotoWriteError(error.what());
+    }
 }
 
 }  // namespace corvane

@@ -16,7 +16,6 @@
 #include <fstream>
 #include <memory>
 
-#include "application_fixture.h"
 #include "background_job.h"
 #include "export/export_formats.h"
 #include "file_size_limit.h"
@@ -27,6 +26,7 @@
 #include "mapping_summary.h"
 #include "mapping_summary_dialog.h"
 #include "parameters_dialog.h"
+#include "photo_test_support.h"
 #include "photo_view.h"
 #include "progress_dialog.h"
 #include "scripted_dialogs.h"
@@ -40,6 +40,8 @@ using corvane::app::TdmKestor;
 using corvane::app::TFrmMain;
 using corvane::app::TFrmParameters;
 using corvane::app::ThumbnailBrowser;
+using corvane::app::test::PhotoFolder;
+using corvane::app::test::readBytes;
 using corvane::app::test::ScriptedDialogs;
 
 namespace {
@@ -60,44 +62,21 @@ constexpr int kRow1350 = 2;
 constexpr int kRow1420 = 5;
 constexpr int kRow1430 = 6;
 
-QByteArray readBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 PhotoExif exifOf(const QString& path) {
     return corvane::readPhotoExif(path.toStdString());
 }
 
-QString withLog(const QString& folder) {
-    std::ofstream(QDir(folder).filePath(QStringLiteral("gps_log.nav")).toStdString(),
-                  std::ios::binary)
-        << kLog;
-    return folder;
-}
-
 // The application started in a folder that holds the log above.
-struct Application : corvane::app::test::ApplicationFixture {
-    explicit Application(const QString& folder) : ApplicationFixture(withLog(folder)) {}
+struct Application : corvane::app::test::PhotoApplication {
+    explicit Application(const QString& folder) : PhotoApplication(folder, kLog) {}
 
-    ThumbnailBrowser& browser() const { return *window->ImageEnMView1; }
     int gridRow() const { return window->DBGrid1->currentIndex().row(); }
-    QString fileNameAt(int row) const {
-        const std::string_view name =
-            dm->CDSKestor.viewFix(static_cast<std::size_t>(row)).fileName.view();
-        return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-    }
     int mappedFixes() const {
         int mapped = 0;
         for (std::size_t row = 0; row < dm->CDSKestor.recordCount(); ++row) {
             mapped += dm->CDSKestor.viewFix(row).fileName.view().empty() ? 0 : 1;
         }
         return mapped;
-    }
-    // Opens the folder through the photo dialog, choosing file.
-    void openFolder(const QString& file) {
-        dialogs.openAnswers = {DialogProvider::FileChoice{file, 1}};
-        QTest::mouseClick(window->ButtonOpenPhoto, Qt::LeftButton);
     }
     // A user's click on a thumbnail.
     void clickThumbnail(const QString& path) {
@@ -114,9 +93,6 @@ struct Application : corvane::app::test::ApplicationFixture {
         grid->scrollTo(cell);
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
     }
-    void waitForMapping() const {
-        QTRY_VERIFY_WITH_TIMEOUT(!window->mappingJob().isRunning(), 60000);
-    }
 };
 
 }  // namespace
@@ -125,32 +101,28 @@ class PhotoPanelTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> folder_;
+    std::unique_ptr<PhotoFolder> folder_;
     QString photos_;
 
-    QString photo(const QString& name) const { return QDir(photos_).filePath(name); }
+    QString photo(const QString& name) const { return folder_->photo(name); }
     // Copies the named fixtures (all of them when none are named) into a photo folder of the
     // test's own, so mapping never touches the originals.
     void copyFixtures(const QStringList& names = {}) {
-        const QDir source(QString::fromLocal8Bit(qgetenv("CORVANE_TEST_DATA")) +
-                          QStringLiteral("/photos"));
         const QStringList files =
-            names.isEmpty()
-                ? source.entryList({QStringLiteral("*.jpg"), QStringLiteral("*.png")}, QDir::Files)
-                : names;
+            names.isEmpty() ? PhotoFolder::fixtures().entryList(
+                                  {QStringLiteral("*.jpg"), QStringLiteral("*.png")}, QDir::Files)
+                            : names;
         for (const QString& name : files) {
-            QVERIFY(QFile::copy(source.filePath(name), photo(name)));
-            QFile(photo(name)).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+            QVERIFY(folder_->copyFixture(name, name));
         }
     }
 
 private slots:
     void init() {
         Q_INIT_RESOURCE(icons);
-        folder_ = std::make_unique<QTemporaryDir>();
+        folder_ = std::make_unique<PhotoFolder>();
         QVERIFY(folder_->isValid());
-        photos_ = folder_->filePath(QStringLiteral("photos"));
-        QVERIFY(QDir().mkpath(photos_));
+        photos_ = folder_->photos();
     }
 
     void opensAFolderAndShowsItsImages() {
@@ -161,8 +133,9 @@ private slots:
         const int startRow = app.gridRow();
 
         app.openFolder(photo(QStringLiteral("exif_be.jpg")));
-        QCOMPARE(app.dialogs.openRequests.last(),
-                 QStringLiteral("|JPEG Bitmap|*.jpg;*.jpeg;*.jpe;*.jif"));
+        QVERIFY2(app.dialogs.openRequests.last().startsWith(QStringLiteral(
+                     "|JPEG Bitmap|*.jpg;*.jpeg;*.jpe;*.jif|Camera RAW and HEIF|*.3fr;*.arw;")),
+                 qPrintable(app.dialogs.openRequests.last()));
         // The dialog lists each pattern once.
         QCOMPARE(
             corvane::app::qtNameFilters(QStringLiteral("JPEG Bitmap|*.jpg;*.jpeg;*.jpe;*.jif")),

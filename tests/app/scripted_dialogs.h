@@ -33,6 +33,11 @@ public:
     QStringList openedDocuments;
     // Whether the desktop has a program for the files handed to it.
     bool documentsOpen = true;
+    // Answers to the previews of mapping runs: the check of each photo, or Cancel (none). With
+    // none queued, a preview is accepted as it opens: every photo the run would map checked.
+    std::deque<std::optional<std::vector<bool>>> previewAnswers;
+    // The plan of every preview shown, in order.
+    std::vector<std::vector<PhotoMappingResult>> previews;
 
     bool confirm(QWidget*, const QString& text, const QString& caption, Icon icon) override {
         record(text, caption, icon);
@@ -53,6 +58,20 @@ public:
                             Icon icon) override {
         record(summary.headline(), caption, icon);
         summaries.push_back(summary);
+    }
+
+    std::optional<std::vector<bool>> choosePhotosToTag(QWidget*,
+                                                       const std::vector<PhotoMappingResult>& plan,
+                                                       const QString&) override {
+        previews.push_back(plan);
+        if (!previewAnswers.empty()) {
+            return next(previewAnswers, "preview");
+        }
+        std::vector<bool> asOpened;
+        for (const PhotoMappingResult& result : plan) {
+            asOpened.push_back(result.outcome == PhotoOutcome::Mapped);
+        }
+        return asOpened;
     }
 
     std::optional<FileChoice> openFile(QWidget*, const QString& title,

@@ -55,6 +55,41 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"2008/05/12 13:29:59", FixChoiceKind::FollowingFix, 4},
         ChoiceCase{"2008/05/12 13:30:00", FixChoiceKind::OutsideWindow, 4}));
 
+struct WindowCase {
+    const char* captureTime;
+    std::int64_t windowMinutes;
+    FixChoiceKind kind;
+    std::optional<std::size_t> row;
+};
+
+class FixChoiceWindow : public FixChoiceTest, public ::testing::WithParamInterface<WindowCase> {};
+
+// The window the user sets, in whole seconds as the default one: a gap equal to it is outside.
+TEST_P(FixChoiceWindow, ChoosesWithinTheWindowGivenWithoutMovingTheCursor) {
+    const WindowCase& c = GetParam();
+    store_.moveTo(4);
+    const DateTime time = *c.captureTime != '\0' ? logTime(c.captureTime) : DateTime();
+    const FixChoice choice =
+        chooseFixRow(store_, time, c.windowMinutes * 60, [](std::size_t row) { return row == 2; });
+    EXPECT_EQ(choice.kind, c.kind);
+    EXPECT_EQ(choice.row, c.row);
+    EXPECT_EQ(store_.cursorRow(), 4u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, FixChoiceWindow,
+    ::testing::Values(
+        WindowCase{"2008/05/12 10:15:01", 5, FixChoiceKind::OutsideWindow, 3},
+        WindowCase{"2008/05/12 11:15:01", 5, FixChoiceKind::FollowingFix, 3},   // 4:59 before
+        WindowCase{"2008/05/12 11:15:00", 5, FixChoiceKind::OutsideWindow, 3},  // 5:00 before
+        WindowCase{"2008/05/12 10:20:00", 61, FixChoiceKind::FollowingFix, 3},
+        WindowCase{"2008/05/12 10:00:01", 0, FixChoiceKind::OutsideWindow, 1},
+        WindowCase{"2008/05/12 10:04:30", 0, FixChoiceKind::ExactTime, 1},
+        WindowCase{"2008/05/12 10:09:00", 600, FixChoiceKind::FixHoldsPhoto, 2},
+        WindowCase{"2008/05/12 16:00:00", 240, FixChoiceKind::FollowingFix, 4},
+        WindowCase{"2008/05/12 16:30:00", 240, FixChoiceKind::OutsideWindow, 4},
+        WindowCase{"", 60, FixChoiceKind::NoCaptureTime, std::nullopt}));
+
 TEST_F(FixChoiceTest, TheNullCaptureTimeChoosesNothing) {
     store_.moveTo(3);
     EXPECT_EQ(chooseFixForPhoto(store_, DateTime()).kind, FixChoiceKind::NoCaptureTime);
@@ -71,11 +106,11 @@ TEST_F(FixChoiceTest, FixesHiddenByTheFilterAreNeitherCandidatesNorBounds) {
     EXPECT_EQ(chooseFixForPhoto(store_, logTime("2008/05/12 10:00:30")).kind,
               FixChoiceKind::FixHoldsPhoto);
     EXPECT_EQ(chooseFixForPhoto(store_, hidden2).kind, FixChoiceKind::FixHoldsPhoto);
-    EXPECT_FALSE(isInLogSpan(store_, hidden1));
-    EXPECT_TRUE(isInLogSpan(store_, logTime("2008/05/12 10:10:00")));
+    EXPECT_FALSE(liesInLogSpan(store_, hidden1));
+    EXPECT_TRUE(liesInLogSpan(store_, logTime("2008/05/12 10:10:00")));
 }
 
-TEST_F(FixChoiceTest, SpanIncludesItsBoundsAndLeavesTheCursorOnTheLastFix) {
+TEST_F(FixChoiceTest, SpanIncludesItsBoundsAndLeavesTheCursorAlone) {
     struct Case {
         const char* time;
         bool inside;
@@ -84,11 +119,11 @@ TEST_F(FixChoiceTest, SpanIncludesItsBoundsAndLeavesTheCursorOnTheLastFix) {
                           Case{"2008/05/12 12:30:00", true}, Case{"2008/05/12 12:30:01", false},
                           Case{"2008/05/12 11:00:00", true}}) {
         store_.moveTo(1);
-        EXPECT_EQ(isInLogSpan(store_, logTime(c.time)), c.inside) << c.time;
-        EXPECT_EQ(store_.cursorRow(), 4u);
+        EXPECT_EQ(liesInLogSpan(store_, logTime(c.time)), c.inside) << c.time;
+        EXPECT_EQ(store_.cursorRow(), 1u);
     }
     LogStore empty;
-    EXPECT_FALSE(isInLogSpan(empty, logTime("2008/05/12 10:00:00")));
+    EXPECT_FALSE(liesInLogSpan(empty, logTime("2008/05/12 10:00:00")));
 }
 
 TEST_F(FixChoiceTest, ExactSearchMovesOnlyToAFixLoggedAtThatSecond) {

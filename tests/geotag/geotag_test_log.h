@@ -13,6 +13,15 @@
 
 namespace corvane::test {
 
+// Five fixes of an afternoon, the fourth holding a photo of another folder: a photo taken at
+// 13:45:10 belongs to the second, one taken before 13:52:00 to the third.
+inline constexpr const char* kAfternoonLog =
+    "2008/05/12 13:40:00,113.1,E,22.1,N,0,0,1,1,,,\n"
+    "2008/05/12 13:45:10,113.9034,E,22.5431,N,0,0,1,1,,,\n"
+    "2008/05/12 13:52:00,113.3,E,22.3,N,0,0,1,1,,,\n"
+    "2008/05/12 14:05:00,113.4,E,22.4,N,0,0,1,1,/elsewhere,other.jpg,\n"
+    "2008/05/12 15:15:00,113.5,E,22.5,N,0,0,1,1,,,\n";
+
 // A store holding the fixes of log text, as a load would.
 inline void assignLog(LogStore& store, std::string_view navText) {
     store.assign(parseLogText(navText));

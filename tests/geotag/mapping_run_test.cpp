@@ -22,16 +22,9 @@ namespace {
 namespace fs = std::filesystem;
 using test::logTime;
 
-constexpr const char* kLog =
-    "2008/05/12 13:40:00,113.1,E,22.1,N,0,0,1,1,,,\n"
-    "2008/05/12 13:45:10,113.9034,E,22.5431,N,0,0,1,1,,,\n"
-    "2008/05/12 13:52:00,113.3,E,22.3,N,0,0,1,1,,,\n"
-    "2008/05/12 14:05:00,113.4,E,22.4,N,0,0,1,1,/elsewhere,other.jpg,\n"
-    "2008/05/12 15:15:00,113.5,E,22.5,N,0,0,1,1,,,\n";
-
 class MappingRunTest : public ::testing::Test {
 protected:
-    void SetUp() override { test::assignLog(store_, kLog); }
+    void SetUp() override { test::assignLog(store_, test::kAfternoonLog); }
 
     fs::path copyFixture(const char* name, const char* as) {
         return test::copyPhotoFixture(dir_, name, as);

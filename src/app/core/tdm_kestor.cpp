@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "geotag/camera_offset.h"
 #include "tracklog/display_suspension.h"
 #include "tracklog/log_file_reader.h"
 #include "tracklog/value_text.h"
@@ -20,6 +21,9 @@ const QString kDownloadDaylightSavingName = QStringLiteral("DaylightSavingtime")
 const QString kMeasureUnitName = QStringLiteral("MesureUnit");
 const QString kViewerPathName = QStringLiteral("GoogleEarthPath");
 const QString kViewerAnsweredName = QStringLiteral("ViewerQuestionAnswered");
+const QString kCameraOffsetName = QStringLiteral("CameraClockOffset");
+const QString kMaxGapName = QStringLiteral("PhotoMaxGap");
+const QString kInterpolationName = QStringLiteral("PhotoInterpolation");
 
 }  // namespace
 
@@ -106,6 +110,25 @@ void TdmKestor::readSettings() {
     if (registry_->valueExists(kViewerAnsweredName)) {
         FViewerQuestionAnswered = registry_->readInteger(kViewerAnsweredName) != 0;
     }
+    readPhotoMatchingSettings();
+}
+
+void TdmKestor::readPhotoMatchingSettings() {
+    if (registry_->valueExists(kCameraOffsetName)) {
+        const qint32 offset = registry_->readInteger(kCameraOffsetName);
+        if (offset >= -kLargestCameraOffsetSeconds && offset <= kLargestCameraOffsetSeconds) {
+            CameraClockOffset = offset;
+        }
+    }
+    if (registry_->valueExists(kMaxGapName)) {
+        const qint32 minutes = registry_->readInteger(kMaxGapName);
+        if (minutes >= 0 && minutes <= kLargestMaxGapMinutes) {
+            PhotoMaxGap = minutes;
+        }
+    }
+    if (registry_->valueExists(kInterpolationName)) {
+        PhotoInterpolation = registry_->readInteger(kInterpolationName) != 0;
+    }
 }
 
 void TdmKestor::writeFirstRunSettings() {
@@ -166,6 +189,26 @@ void TdmKestor::SaveGoogleEarthPath(const QString& path) {
 
 void TdmKestor::SaveViewerQuestionAnswered() {
     writeViewerAnswer(false);
+}
+
+void TdmKestor::SavePhotoMatchingSettings(qint32 cameraClockOffset, qint32 maxGapMinutes,
+                                          bool interpolation) {
+    CameraClockOffset = cameraClockOffset;
+    PhotoMaxGap = maxGapMinutes;
+    PhotoInterpolation = interpolation;
+    if (!registry_) {
+        throw SettingsError(QStringLiteral("Failed to set data for '%1'").arg(kCameraOffsetName));
+    }
+    registry_->openKey(FRegistryKey, true);
+    registry_->writeInteger(kCameraOffsetName, CameraClockOffset);
+    registry_->writeInteger(kMaxGapName, PhotoMaxGap);
+    registry_->writeInteger(kInterpolationName, PhotoInterpolation ? 1 : 0);
+    registry_->closeKey();
+}
+
+GeotagOptions TdmKestor::PhotoMatchingOptions() const {
+    return {CameraClockOffset, std::int64_t{PhotoMaxGap} * 60, PhotoInterpolation,
+            PhotoJpegSidecars, PhotoSidecarName};
 }
 
 void TdmKestor::writeViewerAnswer(bool withPath) {

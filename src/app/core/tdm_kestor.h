@@ -12,6 +12,7 @@
 
 #include "export/kmz_export.h"
 #include "geotag/fix_choice.h"
+#include "geotag/geotag_options.h"
 #include "geotag/mapping_run.h"
 #include "settings_store.h"
 #include "tracklog/date_time.h"
@@ -97,6 +98,20 @@ public:
     // "\Software\" followed by AppTitle.
     QString FRegistryKey;
 
+    // The photo panel's matching controls, kept between runs: the camera's clock offset in seconds
+    // (added to every capture time; see parseCameraOffset), the matching window in minutes and
+    // whether the position written is interpolated between the fixes around a photo. Values
+    // stored out of range are not read.
+    qint32 CameraClockOffset = 0;
+    qint32 PhotoMaxGap = kPhotoWindowSeconds / 60;
+    bool PhotoInterpolation = false;
+    // Where the tags of JPEGs go and how sidecars are named: the batch tool's choice, not kept.
+    bool PhotoJpegSidecars = false;
+    SidecarName PhotoSidecarName = SidecarName::WithExtension;
+
+    // How photos are matched and tagged, from the values above.
+    GeotagOptions PhotoMatchingOptions() const;
+
     // The store, from DataModuleCreate to DataModuleDestroy; null outside.
     SettingsStore* FRegistry() const { return registry_.get(); }
 
@@ -113,6 +128,9 @@ public:
     // When the user closes the viewer question without picking one: stores that it is answered;
     // closes the key.
     void SaveViewerQuestionAnswered();
+    // When the user changes the photo matching controls; closes the key.
+    void SavePhotoMatchingSettings(qint32 cameraClockOffset, qint32 maxGapMinutes,
+                                   bool interpolation);
 
     // ---- Log store -----------------------------------------------------------------------------
 
@@ -252,7 +270,8 @@ public:
     // Tags the photo with the position of the fix its capture time chooses and records it there.
     // A write error propagates and nothing is recorded.
     FixChoice AddPicturePath(const QString& path, DateTime captureTime);
-    // Records the photo at the cursor's fix and tags it; false when it has no EXIF to tag.
+    // Records the photo at the cursor's fix and tags it (a RAW photo in its sidecar); false when
+    // it has no EXIF to tag.
     bool AddPicturePathManually(const QString& path);
     void DeleteSingleMapping();
     // Clears the records of the view's fixes only.
@@ -265,6 +284,24 @@ public:
                                     const PhotoResultListener& onResult = {});
     // The selected photo alone, on the caller's thread.
     PhotoMappingResult PhotoGPSMappingSingle(const QString& path);
+    // The preview (on the worker): reads the photos' capture times, several at once, and decides
+    // each as the automatic run would once the view's mappings are cleared, writing and recording
+    // nothing and leaving the cursor alone. Goes on while FPhotoMappingActive holds, and clears it
+    // when it ends; none when it was cancelled.
+    std::optional<std::vector<PhotoMappingResult>> PlanPhotoGPSMapping(
+        const QStringList& photos, const MappingProgress& progress);
+    // "Write tags" (on the worker): writes the tags of the mapped photos of a plan and records
+    // each at its fix, in the plan's order, after the caller has cleared the view's mappings. Goes
+    // on while FPhotoMappingActive holds, and clears it when it ends.
+    PhotoMappingRun WritePlannedPhotoGPSMapping(const std::vector<PhotoMappingResult>& plan,
+                                                const MappingProgress& progress,
+                                                const PhotoResultListener& onResult = {});
+    // "Synchronise from a photo": the photo and the cursor's fix belong together, so the offset
+    // becomes the fix's time less the photo's capture time, and is stored. Returns the offset.
+    // Throws PhotoReadError or InvalidCaptureTimeError when the photo gives no capture time,
+    // CameraOffsetError when the two lie too far apart (the offset then stays as it was), and
+    // SettingsError when it cannot be stored (it is kept in memory all the same).
+    qint32 SynchroniseCameraClock(const QString& photo);
 
     // ---- Export --------------------------------------------------------------------------------
 
@@ -309,6 +346,7 @@ public:
 
 private:
     void readSettings();
+    void readPhotoMatchingSettings();
     void writeFirstRunSettings();
     // Writes the viewer path (when withPath) and the answered question, then closes the key.
     void writeViewerAnswer(bool withPath);

@@ -1,6 +1,8 @@
 #include <stdexcept>
 
 #include "export/file_export.h"
+#include "geotag/photo_formats.h"
+#include "geotag/photo_metadata.h"
 #include "settings_store.h"
 #include "tdm_kestor.h"
 
@@ -23,7 +25,14 @@ TdmKestor::KmzExportReport TdmKestor::ExportToKMZ(const QString& name) {
         report.settingsError = QString::fromStdString(error.what());
     }
     FKMZProgress = 1;
-    const KmzExportOptions options{name.toStdString(), RecordInterval, TimeZoneDifferent};
+    KmzExportOptions options{name.toStdString(), RecordInterval, TimeZoneDifferent};
+    // The export does not read RAW photos itself: the geotag library finds their previews.
+    options.photoPreview.embedsPreview = [](const std::filesystem::path& photo) {
+        return isSidecarOnlyPhoto(photo);
+    };
+    options.photoPreview.jpegPreview = [](const std::filesystem::path& file) {
+        return embeddedJpegPreview(file);
+    };
     const std::filesystem::path archive = (FKMZFolder + FKMZFileName).toStdString();
     report.result = exportViewToKmz(
         CDSKestor, archive, options,

@@ -1,7 +1,12 @@
+#include <stdexcept>
 #include <vector>
 
+#include "geotag/camera_offset.h"
+#include "geotag/capture_time.h"
 #include "geotag/fix_choice.h"
+#include "geotag/mapping_plan.h"
 #include "geotag/mapping_records.h"
+#include "geotag/photo_metadata.h"
 #include "tdm_kestor.h"
 
 namespace corvane::app {
@@ -10,6 +15,15 @@ namespace {
 
 std::filesystem::path photoPath(const QString& path) {
     return std::filesystem::path(path.toStdString());
+}
+
+std::vector<std::filesystem::path> photoPaths(const QStringList& photos) {
+    std::vector<std::filesystem::path> paths;
+    paths.reserve(static_cast<std::size_t>(photos.size()));
+    for (const QString& photo : photos) {
+        paths.push_back(photoPath(photo));
+    }
+    return paths;
 }
 
 // Clears the flag however the run ends, so the window never waits on a run that has stopped.
@@ -35,7 +49,7 @@ FixChoice TdmKestor::AddPicturePath(const QString& path, DateTime captureTime) {
 }
 
 bool TdmKestor::AddPicturePathManually(const QString& path) {
-    return addPicturePathManually(CDSKestor, photoPath(path));
+    return addPicturePathManually(CDSKestor, photoPath(path), PhotoMatchingOptions());
 }
 
 void TdmKestor::DeleteSingleMapping() {
@@ -57,16 +71,45 @@ PhotoMappingRun TdmKestor::PhotoGPSMapping(const QStringList& photos,
                                            const MappingProgress& progress,
                                            const PhotoResultListener& onResult) {
     const ActiveFlagReset reset(FPhotoMappingActive);
-    std::vector<std::filesystem::path> paths;
-    paths.reserve(static_cast<std::size_t>(photos.size()));
-    for (const QString& photo : photos) {
-        paths.push_back(photoPath(photo));
-    }
-    return mapPhotos(CDSKestor, paths, FPhotoMappingActive, progress, onResult);
+    return mapPhotos(CDSKestor, photoPaths(photos), FPhotoMappingActive, progress, onResult,
+                     PhotoMatchingOptions());
 }
 
 PhotoMappingResult TdmKestor::PhotoGPSMappingSingle(const QString& path) {
-    return mapSinglePhoto(CDSKestor, photoPath(path));
+    return mapSinglePhoto(CDSKestor, photoPath(path), PhotoMatchingOptions());
+}
+
+std::optional<std::vector<PhotoMappingResult>> TdmKestor::PlanPhotoGPSMapping(
+    const QStringList& photos, const MappingProgress& progress) {
+    const ActiveFlagReset reset(FPhotoMappingActive);
+    const std::optional<std::vector<PhotoCapture>> captures =
+        readPhotoCaptures(photoPaths(photos), FPhotoMappingActive, progress);
+    if (!captures) {
+        return std::nullopt;
+    }
+    return planMapping(CDSKestor, *captures, PhotoMatchingOptions(), RecordBasis::ClearedView);
+}
+
+PhotoMappingRun TdmKestor::WritePlannedPhotoGPSMapping(const std::vector<PhotoMappingResult>& plan,
+                                                       const MappingProgress& progress,
+                                                       const PhotoResultListener& onResult) {
+    const ActiveFlagReset reset(FPhotoMappingActive);
+    return writePlannedPhotos(CDSKestor, plan, FPhotoMappingActive, progress, onResult);
+}
+
+qint32 TdmKestor::SynchroniseCameraClock(const QString& photo) {
+    if (!CDSKestor.hasCurrent()) {
+        throw std::runtime_error("The log view holds no fix to set the camera's clock by");
+    }
+    const PhotoExif exif = readPhotoMetadata(photoPath(photo));
+    if (!exif.hasExif) {
+        throw InvalidCaptureTimeError("\"" + photo.toStdString() + "\" holds no EXIF capture time");
+    }
+    const DateTime captureTime = selectedPhotoCaptureTime(exif.dateTimeOriginal);
+    const auto offset =
+        static_cast<qint32>(cameraOffsetBetween(captureTime, CDSKestor.current().gpsDateTime));
+    SavePhotoMatchingSettings(offset, PhotoMaxGap, PhotoInterpolation);
+    return offset;
 }
 
 }  // namespace corvane::app

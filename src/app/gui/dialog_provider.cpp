@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "desktop_handlers.h"
+#include "mapping_preview_dialog.h"
 #include "mapping_summary_dialog.h"
 #include "title_room.h"
 
@@ -121,6 +122,16 @@ void QtDialogProvider::showMappingSummary(QWidget* parent, const MappingSummary&
     takeDownSplashScreens();
     MappingSummaryDialog dialog(parent, summary, caption, icon, *this);
     dialog.exec();
+}
+
+std::optional<std::vector<bool>> QtDialogProvider::choosePhotosToTag(
+    QWidget* parent, const std::vector<PhotoMappingResult>& plan, const QString& caption) {
+    takeDownSplashScreens();
+    MappingPreviewDialog dialog(parent, plan, caption);
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return dialog.checks();
 }
 
 std::optional<DialogProvider::FileChoice> QtDialogProvider::openFile(QWidget* parent,

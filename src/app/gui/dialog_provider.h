@@ -4,6 +4,9 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
+
+#include "geotag/mapping_result.h"
 
 class QWidget;
 
@@ -37,6 +40,10 @@ public:
     // What a photo mapping run did, photo by photo, in a table the user can copy or save.
     virtual void showMappingSummary(QWidget* parent, const MappingSummary& summary,
                                     const QString& caption, Icon icon) = 0;
+    // The preview of a mapping run: the photos of its plan, of which the user checks those whose
+    // tags are to be written. One flag per photo of the plan; nothing when the user cancels.
+    virtual std::optional<std::vector<bool>> choosePhotosToTag(
+        QWidget* parent, const std::vector<PhotoMappingResult>& plan, const QString& caption) = 0;
     // filter: "description|pattern|description|pattern...". Nothing when the user cancels.
     virtual std::optional<FileChoice> openFile(QWidget* parent, const QString& title,
                                                const QString& filter) = 0;
@@ -57,6 +64,9 @@ public:
                           const QString& action) override;
     void showMappingSummary(QWidget* parent, const MappingSummary& summary, const QString& caption,
                             Icon icon) override;
+    std::optional<std::vector<bool>> choosePhotosToTag(QWidget* parent,
+                                                       const std::vector<PhotoMappingResult>& plan,
+                                                       const QString& caption) override;
     std::optional<FileChoice> openFile(QWidget* parent, const QString& title,
                                        const QString& filter) override;
     std::optional<FileChoice> saveFile(QWidget* parent, const QString& filter,

@@ -1,14 +1,18 @@
 #include "image_decode.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 
 #include <exiv2/error.hpp>
 #include <exiv2/exif.hpp>
 
+#include <optional>
 #include <string>
 
 #include "geotag/jpeg_segments.h"
+#include "geotag/photo_formats.h"
+#include "geotag/photo_metadata.h"
 
 namespace corvane::app {
 
@@ -68,10 +72,31 @@ QImage fitted(const QImage& image, QSize box) {
     return image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
+// A RAW or HEIF photo is shown by the JPEG preview it embeds: Qt reads none of them, or only
+// the raw data's first strip.
+std::optional<QByteArray> embeddedPreview(const QString& path) {
+    if (!isSidecarOnlyPhoto(path.toStdString())) {
+        return std::nullopt;
+    }
+    const std::optional<std::string> preview = embeddedJpegPreview(path.toStdString());
+    if (!preview) {
+        return std::nullopt;
+    }
+    return QByteArray(preview->data(), static_cast<qsizetype>(preview->size()));
+}
+
 }  // namespace
 
 QImage decodeFitted(const QString& path, QSize box, QString* error) {
-    QImageReader reader(path);
+    const std::optional<QByteArray> preview = embeddedPreview(path);
+    QBuffer previewBytes;
+    QImageReader reader;
+    if (preview) {
+        previewBytes.setData(*preview);
+        reader.setDevice(&previewBytes);
+    } else {
+        reader.setFileName(path);
+    }
     reader.setAutoTransform(true);
     QSize stored = reader.size();
     if (stored.isValid()) {

@@ -21,6 +21,7 @@
 
 #include "background_job.h"
 #include "journey_tree_item.h"
+#include "camera_offset_bar.h"
 #include "log_table_model.h"
 #include "photo_row_delegate.h"
 #include "photo_view.h"
@@ -156,6 +157,7 @@ TFrmMain::TFrmMain(TdmKestor& dataModule, TFrmParameters& parameters, DialogProv
     viewJob_ = new BackgroundJob(progressPanel_, this);
     wireControls();
     wirePhotoPanel();
+    wirePhotoMatching();
     wireTrackWindow();
 }
 
@@ -418,7 +420,7 @@ QWidget* TFrmMain::buildPhotoBlock() {
     layout->addWidget(ImageEnView1);
 
     auto* panel = named(new QWidget(block), "sPanel5");
-    panel->setFixedHeight(104);
+    panel->setFixedHeight(130);
     auto* panelLayout = new QVBoxLayout(panel);
     panelLayout->setContentsMargins(4, 2, 4, 2);
     panelLayout->setSpacing(1);
@@ -451,6 +453,8 @@ QWidget* TFrmMain::buildPhotoBlock() {
         buttons->addWidget(button);
     }
     panelLayout->addLayout(buttons);
+    PhotoMatchingBar = new CameraOffsetBar(panel);
+    panelLayout->addWidget(PhotoMatchingBar);
     layout->addWidget(panel);
 
     ImageEnMView1 = named(new ThumbnailBrowser(block), "ImageEnMView1");

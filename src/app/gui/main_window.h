@@ -28,6 +28,7 @@ class LogTableModel;
 namespace corvane::app {
 
 class BackgroundJob;
+class CameraOffsetBar;
 class DialogProvider;
 class JourneyTreeItem;
 class PhotoView;
@@ -116,6 +117,8 @@ public:
     void ButtonDeleteAllMappingClick();
     void DBGrid1CellClick(int column);
     void ButtonKMZClick();
+    // Sets the camera clock offset from the selected photo and the grid's fix.
+    void ButtonSynchroniseClick();
     // Opens the track window (main_window_track.cpp).
     void ButtonTrackClick();
     // Null until the track window was first opened.
@@ -168,6 +171,8 @@ public:
     QToolButton* ButtonSinglePhotoMapping;
     QToolButton* ButtonPhotoMapping;
     QToolButton* ButtonOpenPhoto;
+    // The camera clock offset, the matching window and interpolation, beside the mapping buttons.
+    CameraOffsetBar* PhotoMatchingBar;
     ThumbnailBrowser* ImageEnMView1;
 
 protected:
@@ -238,6 +243,15 @@ private:
     void clearPhotoLabels();
     void finishPhotoMapping(const JobOutcome& outcome, const PhotoMappingRun& run,
                             std::size_t photos);
+    // The mapping run in two steps (main_window_matching.cpp): the preview reads the photos'
+    // capture times on the worker and matches them, writing nothing; the user checks the photos
+    // to write in its table; "Write tags" then writes those as a job of its own.
+    void wirePhotoMatching();
+    void startMappingPreview(const QStringList& photos);
+    void showMappingPreview(const std::vector<PhotoMappingResult>& plan);
+    void writeChosenPhotos(std::vector<PhotoMappingResult> plan, std::size_t photos);
+    // Stores the matching controls' values; a failed write is reported, the values kept.
+    void savePhotoMatchingSettings(qint32 offset, qint32 maxGapMinutes, bool interpolation);
     // "Application Error": a job ended by an error.
     void showJobError(const JobOutcome& outcome);
     bool chooseViewerIfMissing();

@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 
 #include "background_job.h"
+#include "camera_offset_bar.h"
 #include "device_link.h"
 #include "dialog_provider.h"
 #include "error_text.h"
@@ -132,6 +133,7 @@ void TFrmMain::FormShow() {
     selectNumber(ComboBoxInterval, dm_.RecordInterval);
     parameters_.selectDaylightSaving(dm_.DayLightSavingTime);
     parameters_.selectUnit(dm_.MesureUnit);
+    PhotoMatchingBar->showSettings(dm_.CameraClockOffset, dm_.PhotoMaxGap, dm_.PhotoInterpolation);
     LabelPhotoDatetime->clear();
     LabelLongitude->clear();
     LabelLatitude->clear();

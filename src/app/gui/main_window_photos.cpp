@@ -11,7 +11,8 @@
 #include "dialog_provider.h"
 #include "error_text.h"
 #include "geotag/capture_time.h"
-#include "geotag/photo_exif.h"
+#include "geotag/photo_formats.h"
+#include "geotag/photo_metadata.h"
 #include "geotag/photo_panel_text.h"
 #include "log_table_model.h"
 #include "main_window.h"
@@ -24,7 +25,16 @@ namespace corvane::app {
 
 namespace {
 
-constexpr const char* kPhotoFilter = "JPEG Bitmap|*.jpg;*.jpeg;*.jpe;*.jif";
+// JPEGs first, as before; RAW and HEIF photos open their folders too.
+QString photoFilter() {
+    QStringList raw;
+    for (const std::string_view extension : sidecarOnlyExtensions()) {
+        raw << QStringLiteral("*.") +
+                   QString::fromUtf8(extension.data(), static_cast<qsizetype>(extension.size()));
+    }
+    return QStringLiteral("JPEG Bitmap|*.jpg;*.jpeg;*.jpe;*.jif|Camera RAW and HEIF|") +
+           raw.join(QLatin1Char(';'));
+}
 
 std::filesystem::path toPath(const QString& path) {
     return std::filesystem::path(path.toStdString());
@@ -89,7 +99,7 @@ void TFrmMain::showJobError(const JobOutcome& outcome) {
 
 void TFrmMain::ButtonOpenPhotoClick() {
     clearPhotoLabels();
-    const auto choice = dialogs_.openFile(this, QString(), QLatin1String(kPhotoFilter));
+    const auto choice = dialogs_.openFile(this, QString(), photoFilter());
     if (!choice) {
         return;
     }
@@ -108,7 +118,7 @@ void TFrmMain::ImageEnMView1ImageSelect(int index) {
     }
     const QString path = ImageEnMView1->paths()[index];
     ImageEnView1->showPhoto(path);
-    const PhotoExif exif = readPhotoExif(toPath(path));
+    const PhotoExif exif = readPhotoMetadata(toPath(path));
     if (!exif.hasExif) {
         return;
     }
@@ -132,27 +142,8 @@ void TFrmMain::ButtonPhotoMappingClick() {
     if (!photoWorkAllowed()) {
         return;
     }
-    // The worker maps its own copy of the list: choosing another folder meanwhile changes nothing.
-    const QStringList photos = ImageEnMView1->paths();
-    auto run = std::make_shared<PhotoMappingRun>();
-    dm_.FPhotoMappingActive = true;
-    setLogBusy(true);
-    mappingJob_->start(
-        [&dm = dm_, photos, run, observer = mappingObserver_](JobControl& control) {
-            control.setMaximum(photos.size());
-            // Clearing walks the whole view: on a large log that is work for the worker too.
-            dm.DeleteAllMapping();
-            *run = dm.PhotoGPSMapping(photos, [&](std::size_t done, std::size_t total) {
-                control.setProgress(static_cast<long long>(done));
-                if (observer) {
-                    observer(done, total);
-                }
-            });
-        },
-        [this, run, count = static_cast<std::size_t>(photos.size())](const JobOutcome& outcome) {
-            finishPhotoMapping(outcome, *run, count);
-        },
-        [&dm = dm_] { dm.FPhotoMappingActive = false; });
+    // The worker reads its own copy of the list: choosing another folder meanwhile changes nothing.
+    startMappingPreview(ImageEnMView1->paths());
 }
 
 void TFrmMain::finishPhotoMapping(const JobOutcome& outcome, const PhotoMappingRun& run,

@@ -94,7 +94,7 @@ MappingSummary summariseMapping(const PhotoMappingRun& run, std::size_t photosLi
         }
         summary.rows.push_back(
             {QString::fromStdString(result.photo.string()),
-             QString::fromStdString(std::string(photoOutcomeText(result.outcome))),
+             QString::fromStdString(photoOutcomeText(result)),
              result.row ? QString::fromStdString(formatLogDateTime(result.fixTime)) : QString(),
              QString::fromStdString(result.message)});
     }

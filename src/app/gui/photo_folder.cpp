@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QSet>
 
+#include "geotag/photo_formats.h"
 #include "natural_name_order.h"
 
 namespace corvane::app {
@@ -21,6 +22,10 @@ const QSet<QByteArray>& readableSuffixes() {
         // Spellings of JPEG the readers do not list but cameras and the open dialog use.
         if (known.contains("jpeg")) {
             known.unite({"jpe", "jif", "jfif"});
+        }
+        // RAW and HEIF photos: shown by the previews they embed, tagged through sidecars.
+        for (const std::string_view extension : sidecarOnlyExtensions()) {
+            known.insert(QByteArray(extension.data(), static_cast<qsizetype>(extension.size())));
         }
         return known;
     }();

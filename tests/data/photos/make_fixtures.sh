@@ -74,3 +74,8 @@ python3 build_exif_fixtures.py "$work/base.jpg" exif_layouts
 
 # A JPEG cut short inside its EXIF segment.
 head -c 60 exif_le.jpg > exif_layouts/truncated.jpg
+
+# Tiny camera RAW files, in a folder of their own for the same reason (see build_raw_fixtures.py):
+# a DNG and a CR2 with capture times and JPEG previews, a NEF without a capture time, and a file
+# of a format the EXIF library does not read.
+python3 build_raw_fixtures.py no_exif.jpg raw

@@ -25,10 +25,12 @@ struct KmzPhotoError : std::runtime_error {
 
 // Writes the ZIP archive of a KMZ into file: the deflated KML document first under kmlName, then
 // the photos in their order, stored (JPEG data does not shrink), each under its archive name at
-// the root. Each photo is opened again with every check that chose it. The caller commits file.
+// the root. Each photo is opened again with every check that chose it; a photo chosen by its
+// preview has the preview taken again, which must still be a JPEG. The caller commits file.
 // Throws FileWriteError naming the archive, KmzPhotoError, or KmzCancelled when cancel is set
 // before the last photo.
 void writeKmzArchive(SafeReplace& file, const std::string& kmlName, const Deflater& kml,
-                     const std::vector<KmzPhoto>& photos, const std::atomic<bool>& cancel);
+                     const std::vector<KmzPhoto>& photos, const KmzPhotoPreview& preview,
+                     const std::atomic<bool>& cancel);
 
 }  // namespace corvane

@@ -20,6 +20,9 @@ struct KmzExportOptions {
     int recordInterval = 1;
     // Hours the stored times are ahead of UTC; the time stamps are shifted back by them.
     int timeZoneDifferent = 0;
+    // Where a photo that is no JPEG (a camera's RAW file) gets the JPEG preview packed in its
+    // place; without one, such photos are left out.
+    KmzPhotoPreview photoPreview = {};
 };
 
 struct KmzExportResult {
@@ -37,7 +40,8 @@ struct KmzExportResult {
 using KmzProgress = std::function<void(std::size_t recordsVisited)>;
 
 // "Convert to KMZ": writes the view of store with the photos of its exported fixes to the archive
-// at target. Only regular JPEG files at the place a fix names are packed (see KmzPhotoPlan); a
+// at target. Only regular JPEG files at the place a fix names are packed (see KmzPhotoPlan), or
+// the JPEG previews that other photos there embed, when options give a reader of them; a
 // fix whose photo is left out keeps its placemark, without the photo, and is reported. The
 // archive is written through SafeReplace, with no scratch file anywhere: a failed, cancelled or
 // killed export leaves target as it was and nothing beside it. The cancel flag is read between

@@ -31,6 +31,10 @@ struct PhotoIdentity {
     bool operator==(const PhotoIdentity&) const = default;
 };
 
+// Whether bytes begin as a JPEG image does: the start of image followed by a well-formed segment
+// that ends within size bytes.
+bool startsAsJpeg(std::string_view bytes, std::uint64_t size);
+
 // A photo open for packing: a regular file that is a JPEG image by its content (the start of
 // image followed by a well-formed segment), whatever its name says. The name itself must not
 // be a symbolic link: a link at a photo's name packs whatever file the link's maker chose, and
@@ -39,13 +43,21 @@ struct PhotoIdentity {
 // cannot block the export or stir a device.
 class KmzPhotoFile {
 public:
+    // What the file's content must be: a JPEG, or anything (a RAW photo whose embedded preview
+    // is packed in its place).
+    enum class Content { Jpeg, Any };
+
     // Throws PhotoRefused.
-    explicit KmzPhotoFile(const std::filesystem::path& path);
+    explicit KmzPhotoFile(const std::filesystem::path& path, Content content = Content::Jpeg);
     ~KmzPhotoFile();
     KmzPhotoFile(const KmzPhotoFile&) = delete;
     KmzPhotoFile& operator=(const KmzPhotoFile&) = delete;
 
     int descriptor() const { return fd_; }
+    // A path that names this very file, whatever happens to its name meanwhile, for readers that
+    // take a path: "/proc/self/fd/N".
+    std::filesystem::path descriptorPath() const;
+    bool isJpeg() const { return jpeg_; }
     // As the file was when opened.
     const PhotoIdentity& identity() const { return identity_; }
     // Whether the file still is as it was when opened: written to since, it may no longer match
@@ -55,6 +67,7 @@ public:
 private:
     int fd_ = -1;
     PhotoIdentity identity_;
+    bool jpeg_ = false;
 };
 
 }  // namespace corvane

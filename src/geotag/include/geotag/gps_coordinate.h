@@ -40,9 +40,13 @@ struct GpsPosition {
     std::array<GpsRational, 3> latitude{};
     char longitudeRef = 'E';
     std::array<GpsRational, 3> longitude{};
+    bool operator==(const GpsPosition&) const = default;
 };
 
 // The reference is 'S' only when NS is exactly "S", else 'N'; likewise 'W' and 'E'.
 GpsPosition gpsPositionOfFix(const TrackPoint& fix);
+
+// The tags of a position in signed decimal degrees: north and east are positive.
+GpsPosition gpsPositionOfDegrees(double latitude, double longitude);
 
 }  // namespace corvane

@@ -46,4 +46,7 @@ std::optional<std::string> jpegWithGpsPosition(std::string_view jpeg, const GpsP
 // cannot take the tags unharmed and PhotoWriteError when it cannot be written.
 bool writeGpsInfoToPicture(const std::filesystem::path& photo, const TrackPoint& fix);
 
+// The same with a position worked out elsewhere, such as one interpolated between two fixes.
+bool writeGpsPositionToPicture(const std::filesystem::path& photo, const GpsPosition& position);
+
 }  // namespace corvane

@@ -3,8 +3,11 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "geotag/fix_choice.h"
+#include "geotag/geotag_options.h"
+#include "geotag/mapping_result.h"
 #include "tracklog/date_time.h"
 #include "tracklog/log_store.h"
 
@@ -26,6 +29,13 @@ struct PhotoRecord {
 // Splits a photo path into its record. Throws PhotoPathError when a part is longer than its field.
 PhotoRecord photoRecordOf(const std::filesystem::path& photo);
 
+// Records the photo at the cursor's fix, replacing any photo there. Throws PhotoPathError.
+void recordPhoto(LogStore& store, const std::filesystem::path& photo);
+
+// Records the mapped photos of a plan at their fixes without writing a tag, for a dry run that
+// still shows the mappings the run would make.
+void recordPlannedPhotos(LogStore& store, const std::vector<PhotoMappingResult>& plan);
+
 // Whether a fix of the view holds the photo's file name, letter case ignored, whatever its folder;
 // the cursor moves to the first such fix.
 bool isFileRecordedInView(LogStore& store, const std::filesystem::path& photo);
@@ -36,9 +46,11 @@ bool isFileRecordedInView(LogStore& store, const std::filesystem::path& photo);
 FixChoice addPicturePath(LogStore& store, const std::filesystem::path& photo, DateTime captureTime);
 
 // Records the photo at the cursor's fix, whatever the times, replacing any photo there, then writes
-// the fix's position into the photo. Returns whether the photo was written (false for a photo
-// without an EXIF block, which stays untouched).
-bool addPicturePathManually(LogStore& store, const std::filesystem::path& photo);
+// the fix's position into the photo, or into its sidecar when the options send its tags there.
+// Returns whether the tags were written (false for a JPEG without an EXIF block, which stays
+// untouched).
+bool addPicturePathManually(LogStore& store, const std::filesystem::path& photo,
+                            const GeotagOptions& options = {});
 
 // Clears PATH and FILENAME of the cursor's fix; a fix without a record is not edited. Photos keep
 // the tags written into them.

@@ -31,7 +31,8 @@ struct ExifGpsCoordinate {
 
 // What geotagging and the photo panel read from a photo.
 struct PhotoExif {
-    // True only for a JPEG with an APP1 segment whose data begins with "Exif" 0 0.
+    // True only for a JPEG with an APP1 segment whose data begins with "Exif" 0 0 or, read by
+    // readPhotoMetadata, a sidecar-only photo in which the EXIF library finds EXIF data.
     bool hasExif = false;
     // DateTimeOriginal (0x9003) as the photo holds it, without its terminating NUL; empty when
     // the tag is missing.
