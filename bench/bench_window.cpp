@@ -49,8 +49,7 @@ class BenchDialogs : public corvane::bench::RefusingDialogs {
 public:
     QString logToOpen;
 
-    void notify(QWidget* parent, const QString& text, const QString& caption,
-                Icon icon) override {
+    void notify(QWidget* parent, const QString& text, const QString& caption, Icon icon) override {
         if (text != QLatin1String(TdmKestor::kFileLoadedMessage)) {
             RefusingDialogs::notify(parent, text, caption, icon);
         }
