@@ -31,11 +31,10 @@ int runKmz(const Arguments& arguments, std::ostream& out) {
     applyFilter(module, filter, PanelStatistics::Skipped);
     // As the archive dialog does, whose default extension is kmz.
     const std::filesystem::path archive = std::filesystem::absolute(withExtension(args[1], ".kmz"));
-    module.FKMZFolder = QString::fromStdString(archive.parent_path().string() + "/");
-    module.FKMZFileName = QString::fromStdString(archive.filename().string());
     // The batch tool opens no settings store, so the settings the window would store stay as
     // they are; only the archive's outcome counts here.
-    const auto report = module.ExportToKMZ(environment.appTitle);
+    const auto report =
+        module.ExportToKMZ({QString::fromStdString(archive.string()), environment.appTitle});
     if (!report.result.written()) {
         throw std::runtime_error(report.result.error);
     }

@@ -92,4 +92,24 @@ std::optional<std::string> embeddedJpegPreview(const std::filesystem::path& phot
     return preview;
 }
 
+std::optional<std::string> exifThumbnailJpeg(std::string_view tiffData, const std::string& photo) {
+    prepareExiv2();
+    Exiv2MessageCapture messages(photo);
+    std::optional<std::string> thumbnail;
+    try {
+        Exiv2::ExifData exif;
+        Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte*>(tiffData.data()),
+                                  static_cast<std::uint32_t>(tiffData.size()));
+        const Exiv2::DataBuf data = Exiv2::ExifThumbC(exif).copy();
+        if (data.size_ > 0) {
+            thumbnail.emplace(reinterpret_cast<const char*>(data.pData_),
+                              static_cast<std::size_t>(data.size_));
+        }
+    } catch (const Exiv2::AnyError&) {
+        thumbnail.reset();
+    }
+    messages.take();
+    return thumbnail;
+}
+
 }  // namespace corvane

@@ -312,13 +312,21 @@ public:
     // file then keeps its content.
     std::filesystem::path ExportToFile(int formatIndex, const QString& fileName);
 
-    // The chosen archive: its folder with a trailing separator, and its file name.
+    // The archive of the last KMZ export: its folder with a trailing separator, and its file name.
     QString FKMZFolder;
     QString FKMZFileName;
     // Records of the view visited by the running KMZ export, plus one.
     std::atomic<qint32> FKMZProgress{0};
-    // Set (from any thread) to stop the running KMZ export before its next record.
+    // Set (from any thread) to stop the running KMZ export before its next record; the export
+    // clears it when it ends, however it ends.
     std::atomic<bool> FKMZCancel{false};
+
+    // What "Convert to KMZ" writes: the archive, named as it will be written, and the name of the
+    // document inside.
+    struct KmzRequest {
+        QString archive;
+        QString documentName;
+    };
 
     struct KmzExportReport {
         KmzExportResult result;
@@ -326,8 +334,8 @@ public:
         QString settingsError;
     };
     // "Convert to KMZ", on the worker: stores RecordInterval and TimeZoneDifferent, then writes the
-    // view with its photos to FKMZFolder + FKMZFileName, the document named after name.
-    KmzExportReport ExportToKMZ(const QString& name);
+    // view with its photos as request asks. progress hears the records visited out of the view's.
+    KmzExportReport ExportToKMZ(const KmzRequest& request, const MappingProgress& progress = {});
 
     // ---- Track window --------------------------------------------------------------------------
 

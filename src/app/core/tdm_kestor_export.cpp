@@ -1,6 +1,9 @@
 #include <stdexcept>
 
+#include <QFileInfo>
+
 #include "export/file_export.h"
+#include "flag_reset.h"
 #include "geotag/photo_formats.h"
 #include "geotag/photo_metadata.h"
 #include "settings_store.h"
@@ -16,7 +19,12 @@ std::filesystem::path TdmKestor::ExportToFile(int formatIndex, const QString& fi
     return exportViewToFile(CDSKestor, *format, fileName.toStdString(), RecordInterval);
 }
 
-TdmKestor::KmzExportReport TdmKestor::ExportToKMZ(const QString& name) {
+TdmKestor::KmzExportReport TdmKestor::ExportToKMZ(const KmzRequest& request,
+                                                  const MappingProgress& progress) {
+    const FlagReset reset(FKMZCancel);
+    const QFileInfo target(request.archive);
+    FKMZFolder = target.absolutePath() + QLatin1Char('/');
+    FKMZFileName = target.fileName();
     KmzExportReport report;
     try {
         SaveExportSettings(TimeZoneDifferent, RecordInterval);
@@ -25,7 +33,7 @@ TdmKestor::KmzExportReport TdmKestor::ExportToKMZ(const QString& name) {
         report.settingsError = QString::fromStdString(error.what());
     }
     FKMZProgress = 1;
-    KmzExportOptions options{name.toStdString(), RecordInterval, TimeZoneDifferent};
+    KmzExportOptions options{request.documentName.toStdString(), RecordInterval, TimeZoneDifferent};
     // The export does not read RAW photos itself: the geotag library finds their previews.
     options.photoPreview.embedsPreview = [](const std::filesystem::path& photo) {
         return isSidecarOnlyPhoto(photo);
@@ -33,10 +41,15 @@ TdmKestor::KmzExportReport TdmKestor::ExportToKMZ(const QString& name) {
     options.photoPreview.jpegPreview = [](const std::filesystem::path& file) {
         return embeddedJpegPreview(file);
     };
-    const std::filesystem::path archive = (FKMZFolder + FKMZFileName).toStdString();
+    const std::size_t records = CDSKestor.recordCount();
     report.result = exportViewToKmz(
-        CDSKestor, archive, options,
-        [this](std::size_t visited) { FKMZProgress = static_cast<qint32>(visited) + 1; },
+        CDSKestor, (FKMZFolder + FKMZFileName).toStdString(), options,
+        [this, &progress, records](std::size_t visited) {
+            FKMZProgress = static_cast<qint32>(visited) + 1;
+            if (progress) {
+                progress(visited, records);
+            }
+        },
         FKMZCancel);
     return report;
 }

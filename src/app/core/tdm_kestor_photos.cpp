@@ -1,6 +1,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "flag_reset.h"
 #include "geotag/camera_offset.h"
 #include "geotag/capture_time.h"
 #include "geotag/fix_choice.h"
@@ -25,18 +26,6 @@ std::vector<std::filesystem::path> photoPaths(const QStringList& photos) {
     }
     return paths;
 }
-
-// Clears the flag however the run ends, so the window never waits on a run that has stopped.
-class ActiveFlagReset {
-public:
-    explicit ActiveFlagReset(std::atomic<bool>& flag) : flag_(flag) {}
-    ~ActiveFlagReset() { flag_ = false; }
-    ActiveFlagReset(const ActiveFlagReset&) = delete;
-    ActiveFlagReset& operator=(const ActiveFlagReset&) = delete;
-
-private:
-    std::atomic<bool>& flag_;
-};
 
 }  // namespace
 
@@ -70,7 +59,7 @@ void TdmKestor::FindPictureInDB(DateTime time) {
 PhotoMappingRun TdmKestor::PhotoGPSMapping(const QStringList& photos,
                                            const MappingProgress& progress,
                                            const PhotoResultListener& onResult) {
-    const ActiveFlagReset reset(FPhotoMappingActive);
+    const FlagReset reset(FPhotoMappingActive);
     return mapPhotos(CDSKestor, photoPaths(photos), FPhotoMappingActive, progress, onResult,
                      PhotoMatchingOptions());
 }
@@ -81,7 +70,7 @@ PhotoMappingResult TdmKestor::PhotoGPSMappingSingle(const QString& path) {
 
 std::optional<std::vector<PhotoMappingResult>> TdmKestor::PlanPhotoGPSMapping(
     const QStringList& photos, const MappingProgress& progress) {
-    const ActiveFlagReset reset(FPhotoMappingActive);
+    const FlagReset reset(FPhotoMappingActive);
     const std::optional<std::vector<PhotoCapture>> captures =
         readPhotoCaptures(photoPaths(photos), FPhotoMappingActive, progress);
     if (!captures) {
@@ -93,7 +82,7 @@ std::optional<std::vector<PhotoMappingResult>> TdmKestor::PlanPhotoGPSMapping(
 PhotoMappingRun TdmKestor::WritePlannedPhotoGPSMapping(const std::vector<PhotoMappingResult>& plan,
                                                        const MappingProgress& progress,
                                                        const PhotoResultListener& onResult) {
-    const ActiveFlagReset reset(FPhotoMappingActive);
+    const FlagReset reset(FPhotoMappingActive);
     return writePlannedPhotos(CDSKestor, plan, FPhotoMappingActive, progress, onResult);
 }
 

@@ -4,9 +4,6 @@
 #include <QFile>
 #include <QImageReader>
 
-#include <exiv2/error.hpp>
-#include <exiv2/exif.hpp>
-
 #include <optional>
 #include <string>
 
@@ -49,20 +46,11 @@ QImage embeddedThumbnail(const QString& path) {
     if (tiff.empty()) {
         return {};
     }
-    try {
-        Exiv2::ExifData exif;
-        Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte*>(tiff.data()),
-                                  static_cast<std::uint32_t>(tiff.size()));
-        Exiv2::DataBuf data = Exiv2::ExifThumbC(exif).copy();
-        if (data.size_ <= 0) {
-            return {};
-        }
-        return QImage::fromData(QByteArray(reinterpret_cast<const char*>(data.pData_),
-                                           static_cast<qsizetype>(data.size_)));
-    } catch (const Exiv2::AnyError&) {
-        // A damaged EXIF block only costs the shortcut: the image itself is decoded instead.
+    const std::optional<std::string> jpeg = exifThumbnailJpeg(tiff, path.toStdString());
+    if (!jpeg) {
         return {};
     }
+    return QImage::fromData(QByteArray(jpeg->data(), static_cast<qsizetype>(jpeg->size())));
 }
 
 QImage fitted(const QImage& image, QSize box) {

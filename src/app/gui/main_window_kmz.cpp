@@ -2,9 +2,6 @@
 #include <QFileInfo>
 #include <QToolButton>
 
-#include <chrono>
-#include <future>
-
 #include "background_job.h"
 #include "dialog_provider.h"
 #include "export/file_export.h"
@@ -70,26 +67,16 @@ void TFrmMain::ButtonKMZClick() {
     // The lists hold whole numbers only; the export stores both for later exports and starts.
     dm_.RecordInterval = ComboBoxInterval->currentText().toInt();
     dm_.TimeZoneDifferent = ComboBoxTimeZone->currentText().toInt();
-    const QFileInfo target(archive);
-    dm_.FKMZFolder = target.absolutePath() + QLatin1Char('/');
-    dm_.FKMZFileName = target.fileName();
-    dm_.FKMZCancel = false;
-    dm_.FKMZProgress = 1;
-
+    const TdmKestor::KmzRequest request{archive, dm_.AppTitle};
     const auto records = static_cast<long long>(dm_.CDSKestor.recordCount());
     auto report = std::make_shared<TdmKestor::KmzExportReport>();
     setLogBusy(true);
     kmzJob_->start(
-        [&dm = dm_, name = dm_.AppTitle, records, report](JobControl& control) {
+        [&dm = dm_, request, records, report](JobControl& control) {
             control.setMaximum(records);
-            // The export counts the records it has visited only in FKMZProgress: relay that count
-            // to the dialog while the export runs beside this thread.
-            auto exporting =
-                std::async(std::launch::async, [&dm, &name] { return dm.ExportToKMZ(name); });
-            while (exporting.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
-                control.setProgress(dm.FKMZProgress.load() - 1);
-            }
-            *report = exporting.get();
+            *report = dm.ExportToKMZ(request, [&control](std::size_t visited, std::size_t) {
+                control.setProgress(static_cast<long long>(visited));
+            });
             control.setProgress(records);
         },
         [this, report, archive](const JobOutcome& outcome) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "geotag/photo_exif.h"
 
@@ -18,5 +19,10 @@ PhotoExif readPhotoMetadata(const std::filesystem::path& photo);
 // The largest JPEG preview embedded in a photo the EXIF library reads (RAW files carry one for
 // their cameras' screens), as a JPEG file's bytes; none when it holds none or cannot be read.
 std::optional<std::string> embeddedJpegPreview(const std::filesystem::path& photo);
+
+// The JPEG thumbnail an EXIF block carries, from the block's TIFF data (see scanForExifSegment);
+// none when it carries none or the block is too damaged to find it. photo names the file in the
+// library's messages, which are dropped: a missing thumbnail only costs its shortcut.
+std::optional<std::string> exifThumbnailJpeg(std::string_view tiffData, const std::string& photo);
 
 }  // namespace corvane
