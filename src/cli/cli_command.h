@@ -22,7 +22,7 @@ struct UsageError : std::runtime_error {
 // what the command does, then each option, so that the tool documents itself.
 struct Command {
     std::string_view name;
-    std::string_view usage;
+    std::string usage;
     std::function<int(const Arguments&, std::ostream& out)> run;
     std::string help;
 };

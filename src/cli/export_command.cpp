@@ -20,7 +20,7 @@ int runExport(const Arguments& arguments, std::ostream& out) {
     }
     const FileFormat* format = fileFormatByName(args[0]);
     if (format == nullptr) {
-        throw UsageError("unknown format '" + args[0] + "': use nav, csv, gpx, nmea or kml");
+        throw UsageError("unknown format '" + args[0] + "': use one of " + fileFormatNames(", "));
     }
     app::TdmKestor::Environment environment;
     environment.workingDirectory = std::filesystem::current_path();
@@ -33,7 +33,8 @@ int runExport(const Arguments& arguments, std::ostream& out) {
 }
 
 const CommandRegistration registration(
-    {"export", "export nav|csv|gpx|nmea|kml FILE OUT [--interval N] [--filter SPEC]", runExport,
+    {"export", "export " + fileFormatNames("|") + " FILE OUT [--interval N] [--filter SPEC]",
+     runExport,
      std::string(
          "Writes FILE's view, after the filter, as \"Save file\" does: positions 1, N, 2N... of "
          "the\n"

@@ -229,6 +229,28 @@ const FileFormat* fileFormatByIndex(int index) {
     return nullptr;
 }
 
+std::string fileFormatNames(std::string_view separator) {
+    std::string names;
+    for (const FileFormat& format : kFormats) {
+        if (!names.empty()) {
+            names += separator;
+        }
+        names += format.name;
+    }
+    return names;
+}
+
+std::string fileFormatDialogFilter() {
+    std::string filter;
+    for (const FileFormat& format : kFormats) {
+        if (!filter.empty()) {
+            filter += '|';
+        }
+        filter.append(format.name).append("|*").append(format.extension);
+    }
+    return filter;
+}
+
 const FileFormat* fileFormatByName(std::string_view name) {
     for (const FileFormat& format : kFormats) {
         if (equalsIgnoringCase(format.name, name)) {

@@ -328,6 +328,14 @@ TEST(FileExportNameTest, FindsFormatsByDialogIndexAndName) {
     EXPECT_EQ(fileFormatByName("kmz"), nullptr);
 }
 
+// The dialog's filter list and the batch tool's texts are made from the table: a filter's
+// position must stay its format's index, or "Save file" would write another format.
+TEST(FileExportNameTest, TheDialogFilterAndTheNameListFollowTheTable) {
+    EXPECT_EQ(fileFormatDialogFilter(), "nav|*.nav|csv|*.csv|gpx|*.gpx|nmea|*.nmea|kml|*.kml");
+    EXPECT_EQ(fileFormatNames("|"), "nav|csv|gpx|nmea|kml");
+    EXPECT_EQ(fileFormatNames(", "), "nav, csv, gpx, nmea, kml");
+}
+
 TEST_F(FileExportTest, KmlNamesItsDocumentAfterTheNameAsGiven) {
     store_.assign(numberedFixes(1));
     // A path longer than the 255 characters the name may keep.

@@ -182,9 +182,8 @@ void TFrmMain::ButtonSaveFileClick() {
     if (viewJob_->isRunning() || !dm_.CDSKestor.isOpen() || dm_.CDSKestor.recordCount() == 0) {
         return;
     }
-    const auto choice = dialogs_.saveFile(
-        this, QStringLiteral("nav|*.nav|csv|*.csv|gpx|*.gpx|nmea|*.nmea|kml|*.kml"),
-        QStringLiteral("gpsdata"));
+    const auto choice = dialogs_.saveFile(this, QString::fromStdString(fileFormatDialogFilter()),
+                                          QStringLiteral("gpsdata"));
     if (!choice) {
         return;
     }

@@ -51,5 +51,10 @@ std::span<const FileFormat> fileFormats();
 const FileFormat* fileFormatByIndex(int index);
 // By name ("nav", "gpx"...), ignoring case; nullptr when none has it.
 const FileFormat* fileFormatByName(std::string_view name);
+// The names in table order joined by separator: "nav|csv|gpx|nmea|kml" for "|".
+std::string fileFormatNames(std::string_view separator);
+// The save dialog's filter list: each name, then its pattern ("nav|*.nav|csv|*.csv|..."), so that
+// a filter's 1-based position is its format's index.
+std::string fileFormatDialogFilter();
 
 }  // namespace corvane
