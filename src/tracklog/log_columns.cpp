@@ -1,8 +1,8 @@
 #include "log_columns.h"
 
-#include <bit>
+#include "byte_lanes.h"
+
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "tracklog/log_file_reader.h"
@@ -28,14 +28,6 @@ std::string_view trimBlanks(std::string_view text) {
         text.remove_suffix(1);
     }
     return text;
-}
-
-// The bytes of word equal to the byte in every lane of pattern: the high bit of each such lane.
-// Exact for every lane (no borrow runs from one lane into the next).
-std::uint64_t matchingBytes(std::uint64_t word, std::uint64_t pattern) {
-    constexpr std::uint64_t kLowSeven = 0x7F7F7F7F7F7F7F7FULL;
-    const std::uint64_t x = word ^ pattern;
-    return ~(((x & kLowSeven) + kLowSeven) | x | kLowSeven);
 }
 
 // Collects the columns between the separators found, counting every separator against the limit.
@@ -72,23 +64,18 @@ private:
 // time. Returns false, having found none, as soon as it meets a quote: the caller then walks the
 // record with the quoting rules.
 bool splitUnquoted(std::string_view record, std::string_view (&columns)[kFieldCount], int& count) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
     ColumnCollector collector(record, columns);
     const char* const begin = record.data();
     const char* const end = begin + record.size();
     const char* at = begin;
     for (; at + 8 <= end; at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, at, sizeof word);
-        if (matchingBytes(word, kOnes * '"') != 0) {
+        const std::uint64_t word = loadLanes(at);
+        if (lanesEqualTo(word, '"') != 0) {
             return false;
         }
-        // Little-endian lanes: the lowest set bit is the first comma in the record.
-        static_assert(std::endian::native == std::endian::little);
-        for (std::uint64_t found = matchingBytes(word, kOnes * ','); found != 0;
-             found &= found - 1) {
+        for (std::uint64_t found = lanesEqualTo(word, ','); found != 0; found &= found - 1) {
             collector.separatorAt(static_cast<std::size_t>(at - begin) +
-                                  static_cast<std::size_t>(std::countr_zero(found) / 8));
+                                  static_cast<std::size_t>(firstLane(found)));
         }
     }
     for (; at != end; ++at) {

@@ -1,5 +1,7 @@
 #include "log_line_source.h"
 
+#include "byte_lanes.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -90,14 +92,11 @@ bool LineSource::scanLine(std::size_t& lineEnd, std::uint64_t limit) {
 // The first NUL, CR or LF at or after from, or end_. Skips eight bytes at a time while none of
 // them is below 14, which all three are.
 std::size_t LineSource::findLineEnd(std::size_t from) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
     std::size_t i = from;
     std::uint64_t seen = 0;
     while (i + 8 <= end_) {
-        std::uint64_t word;
-        std::memcpy(&word, buffer_.data() + i, sizeof word);
-        if (((word - kOnes * 14) & ~word & kHighBits) != 0) {
+        const std::uint64_t word = loadLanes(buffer_.data() + i);
+        if (anyLaneBelow(word, 14)) {
             break;
         }
         seen |= word;
@@ -107,7 +106,7 @@ std::size_t LineSource::findLineEnd(std::size_t from) {
         seen |= static_cast<unsigned char>(buffer_[i]);
         ++i;
     }
-    highBytes_ = highBytes_ || (seen & kHighBits) != 0;
+    highBytes_ = highBytes_ || (seen & kLaneHighBits) != 0;
     return i;
 }
 
