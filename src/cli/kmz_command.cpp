@@ -2,7 +2,6 @@
 #include <stdexcept>
 
 #include "cli_command.h"
-#include "export/file_export.h"
 #include "export_options.h"
 #include "filter_option.h"
 #include "tdm_kestor.h"
@@ -30,7 +29,8 @@ int runKmz(const Arguments& arguments, std::ostream& out) {
     module.LoadNav(QString::fromStdString(args[0]));
     applyFilter(module, filter, PanelStatistics::Skipped);
     // As the archive dialog does, whose default extension is kmz.
-    const std::filesystem::path archive = std::filesystem::absolute(withExtension(args[1], ".kmz"));
+    const std::filesystem::path archive = std::filesystem::absolute(
+        app::TdmKestor::KmzArchiveName(QString::fromStdString(args[1])).toStdString());
     // The batch tool opens no settings store, so the settings the window would store stay as
     // they are; only the archive's outcome counts here.
     const auto report =

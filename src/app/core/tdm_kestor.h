@@ -311,6 +311,11 @@ public:
     // and returns an empty path. Throws, naming the file, when it cannot be written; an existing
     // file then keeps its content.
     std::filesystem::path ExportToFile(int formatIndex, const QString& fileName);
+    // The path ExportToFile would write for the same arguments (empty for an index outside 1 to
+    // 5), to ask before a file is replaced.
+    static std::filesystem::path ExportFileName(int formatIndex, const QString& fileName);
+    // The save dialog's filter list, whose 1-based positions are ExportToFile's format indices.
+    static QString ExportFilter();
 
     // The archive of the last KMZ export: its folder with a trailing separator, and its file name.
     QString FKMZFolder;
@@ -327,6 +332,8 @@ public:
         QString archive;
         QString documentName;
     };
+    // The archive written for a name chosen in the archive dialog: ".kmz" appended when missing.
+    static QString KmzArchiveName(const QString& fileName);
 
     struct KmzExportReport {
         KmzExportResult result;

@@ -19,6 +19,22 @@ std::filesystem::path TdmKestor::ExportToFile(int formatIndex, const QString& fi
     return exportViewToFile(CDSKestor, *format, fileName.toStdString(), RecordInterval);
 }
 
+std::filesystem::path TdmKestor::ExportFileName(int formatIndex, const QString& fileName) {
+    const FileFormat* format = fileFormatByIndex(formatIndex);
+    if (format == nullptr) {
+        return {};
+    }
+    return withExtension(fileName.toStdString(), format->extension);
+}
+
+QString TdmKestor::KmzArchiveName(const QString& fileName) {
+    return QString::fromStdString(withExtension(fileName.toStdString(), ".kmz").string());
+}
+
+QString TdmKestor::ExportFilter() {
+    return QString::fromStdString(fileFormatDialogFilter());
+}
+
 TdmKestor::KmzExportReport TdmKestor::ExportToKMZ(const KmzRequest& request,
                                                   const MappingProgress& progress) {
     const FlagReset reset(FKMZCancel);

@@ -16,8 +16,6 @@
 #include "device_link.h"
 #include "dialog_provider.h"
 #include "error_text.h"
-#include "export/export_formats.h"
-#include "export/file_export.h"
 #include "log_table_model.h"
 #include "main_window.h"
 #include "parameters_dialog.h"
@@ -182,19 +180,16 @@ void TFrmMain::ButtonSaveFileClick() {
     if (viewJob_->isRunning() || !dm_.CDSKestor.isOpen() || dm_.CDSKestor.recordCount() == 0) {
         return;
     }
-    const auto choice = dialogs_.saveFile(this, QString::fromStdString(fileFormatDialogFilter()),
-                                          QStringLiteral("gpsdata"));
+    const auto choice =
+        dialogs_.saveFile(this, TdmKestor::ExportFilter(), QStringLiteral("gpsdata"));
     if (!choice) {
-        return;
-    }
-    const FileFormat* format = fileFormatByIndex(choice->filterIndex);
-    if (format == nullptr) {
         return;
     }
     // Ask about the file that will really be written, extension and all.
     const std::filesystem::path target =
-        withExtension(choice->path.toStdString(), format->extension);
-    if (!confirmReplace(dialogs_, this, QString::fromStdString(target.string()))) {
+        TdmKestor::ExportFileName(choice->filterIndex, choice->path);
+    if (target.empty() ||
+        !confirmReplace(dialogs_, this, QString::fromStdString(target.string()))) {
         return;
     }
     // The exports thin by the interval the list shows; keep it for the next start too.

@@ -4,7 +4,6 @@
 
 #include "background_job.h"
 #include "dialog_provider.h"
-#include "export/file_export.h"
 #include "main_window.h"
 #include "settings_store.h"
 
@@ -59,8 +58,7 @@ void TFrmMain::ButtonKMZClick() {
         return;
     }
     // Ask about the file that will really be written, extension and all.
-    const QString archive =
-        QString::fromStdString(withExtension(choice->path.toStdString(), ".kmz").string());
+    const QString archive = TdmKestor::KmzArchiveName(choice->path);
     if (!confirmReplace(dialogs_, this, archive)) {
         return;
     }
