@@ -27,7 +27,7 @@ int runExport(const Arguments& arguments, std::ostream& out) {
     app::TdmKestor module(environment);
     module.RecordInterval = interval;
     module.LoadNav(QString::fromStdString(args[1]));
-    applyFilter(module, filter, PanelStatistics::Skipped);
+    module.FilterLog(filter, app::TdmKestor::FilterStatistics::Skipped);
     out << module.ExportToFile(format->index, QString::fromStdString(args[2])).string() << '\n';
     return 0;
 }

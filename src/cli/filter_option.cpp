@@ -116,22 +116,4 @@ std::string_view filterSpecHelp() {
            "                            whose whole speed lies from LO to HI\n";
 }
 
-void applyFilter(app::TdmKestor& module, const FilterCriteria& criteria,
-                 PanelStatistics statistics) {
-    module.FFilterMode = criteria.mode;
-    module.FSelMode = criteria.selMode;
-    module.FSelJourney = criteria.selJourney;
-    if (criteria.mode == kFilterWindow) {
-        module.FRangeStart = criteria.rangeStart;
-        module.FRangeEnd = criteria.rangeEnd;
-        module.FSpeedLower = criteria.speedLower;
-        module.FSpeedUpper = criteria.speedUpper;
-    }
-    if (statistics == PanelStatistics::Computed) {
-        module.LogFiltering();
-    } else {
-        module.LogFilteringWithoutStatistics();
-    }
-}
-
 }  // namespace corvane::cli

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "cli_command.h"
-#include "tdm_kestor.h"
 #include "tracklog/log_filter.h"
 
 namespace corvane::cli {
@@ -29,13 +28,5 @@ FilterCriteria takeFilterOption(Arguments& args);
 
 // The filter specs as "COMMAND --help" explains them, for every command that takes --filter.
 std::string_view filterSpecHelp();
-
-// Whether applying a filter works out the statistics panel's figures: only a command that prints
-// them pays for them.
-enum class PanelStatistics { Computed, Skipped };
-
-// Sets the module's filter state to criteria and applies it, as the window's controls would.
-void applyFilter(app::TdmKestor& module, const FilterCriteria& criteria,
-                 PanelStatistics statistics);
 
 }  // namespace corvane::cli

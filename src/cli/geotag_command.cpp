@@ -211,7 +211,7 @@ int runGeotag(const Arguments& arguments, std::ostream& out) {
         throw UsageError("geotag takes a log file and at least one photo or folder");
     }
     module.LoadNav(QString::fromStdString(args[0]));
-    applyFilter(module, filter, PanelStatistics::Skipped);
+    module.FilterLog(filter, app::TdmKestor::FilterStatistics::Skipped);
     if (module.CDSKestor.empty()) {
         throw std::runtime_error("The log view holds no fix to map photos to");
     }

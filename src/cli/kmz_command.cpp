@@ -27,7 +27,7 @@ int runKmz(const Arguments& arguments, std::ostream& out) {
     module.RecordInterval = interval;
     module.TimeZoneDifferent = timeZone;
     module.LoadNav(QString::fromStdString(args[0]));
-    applyFilter(module, filter, PanelStatistics::Skipped);
+    module.FilterLog(filter, app::TdmKestor::FilterStatistics::Skipped);
     // As the archive dialog does, whose default extension is kmz.
     const std::filesystem::path archive = std::filesystem::absolute(
         app::TdmKestor::KmzArchiveName(QString::fromStdString(args[1])).toStdString());

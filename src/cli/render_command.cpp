@@ -160,7 +160,7 @@ int runRender(const Arguments& arguments, std::ostream& out) {
     environment.workingDirectory = std::filesystem::current_path();
     app::TdmKestor module(environment);
     module.LoadNav(QString::fromStdString(args[0]));
-    applyFilter(module, filter, PanelStatistics::Skipped);
+    module.FilterLog(filter, app::TdmKestor::FilterStatistics::Skipped);
     const std::vector<map::TrackSample> samples = map::copyView(module.CDSKestor);
     const QImage image = profile ? drawProfile(samples, size, *profile, module.MesureUnit, args[0])
                                  : drawMap(samples, size, tiles, module.MesureUnit, args[0]);

@@ -42,7 +42,7 @@ int runStats(const Arguments& arguments, std::ostream& out) {
     app::TdmKestor module(environment);
     module.MesureUnit = unit;
     module.LoadNav(QString::fromStdString(args[0]));
-    applyFilter(module, filter, PanelStatistics::Computed);
+    module.FilterLog(filter, app::TdmKestor::FilterStatistics::Computed);
     for (const PanelLine& line : module.ShowParameters()) {
         out << line.caption << ' ' << line.value << '\n';
     }

@@ -255,6 +255,23 @@ void TdmKestor::LogFilteringWithoutStatistics() {
     }
 }
 
+void TdmKestor::FilterLog(const FilterCriteria& criteria, FilterStatistics statistics) {
+    FFilterMode = criteria.mode;
+    FSelMode = criteria.selMode;
+    FSelJourney = criteria.selJourney;
+    if (criteria.mode == kFilterWindow) {
+        FRangeStart = criteria.rangeStart;
+        FRangeEnd = criteria.rangeEnd;
+        FSpeedLower = criteria.speedLower;
+        FSpeedUpper = criteria.speedUpper;
+    }
+    if (statistics == FilterStatistics::Computed) {
+        LogFiltering();
+    } else {
+        LogFilteringWithoutStatistics();
+    }
+}
+
 bool TdmKestor::windowFilterAllowed() const {
     return CDSKestor.isOpen() && !CDSKestor.empty();
 }

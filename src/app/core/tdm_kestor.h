@@ -156,6 +156,11 @@ public:
     bool FFilterButtonActive = false;
 
     FilterCriteria filterCriteria() const;
+    // Whether a filtering works out the panel's statistics: callers that never show them skip it.
+    enum class FilterStatistics { Computed, Skipped };
+    // Sets the filter state to criteria (the window's times and speeds only for the window's
+    // mode) and filters, with or without the statistics: a whole filter in one call.
+    void FilterLog(const FilterCriteria& criteria, FilterStatistics statistics);
     // Resets the statistics, re-applies the filter state, records the view's time range and
     // rounds the distance. Does nothing when the log is closed.
     void LogFiltering();
