@@ -476,6 +476,24 @@ private slots:
         QVERIFY(app.dialogs.shown.isEmpty());
     }
 
+    // A photo whose EXIF block cannot take the tags unharmed is refused: the single button says
+    // so, and neither the photo nor the log changes.
+    void singleMappingTellsARefusalAndRecordsNothing() {
+        QVERIFY(folder_->copyFixture(QStringLiteral("exif_layouts/bad_ifd_offset.jpg"),
+                                     QStringLiteral("damaged.jpg")));
+        Application app(folder_->path());
+        app.openFolder(photo(QStringLiteral("damaged.jpg")));
+        app.clickThumbnail(photo(QStringLiteral("damaged.jpg")));
+        const QByteArray before = readBytes(photo(QStringLiteral("damaged.jpg")));
+        const int notices = static_cast<int>(app.dialogs.shown.size());
+        QTest::mouseClick(app.window->ButtonSinglePhotoMapping, Qt::LeftButton);
+        QCOMPARE(app.dialogs.shown.size(), notices + 1);
+        QVERIFY2(app.dialogs.shown.last().contains(QStringLiteral("damaged.jpg")),
+                 qPrintable(app.dialogs.shown.last()));
+        QCOMPARE(app.mappedFixes(), 0);
+        QCOMPARE(readBytes(photo(QStringLiteral("damaged.jpg"))), before);
+    }
+
     void deletingMappings() {
         copyFixtures();
         Application app(folder_->path());
@@ -595,6 +613,29 @@ private slots:
         // The next start remembers the answer too.
         Application again(folder_->path());
         QVERIFY(again.dm->FViewerQuestionAnswered);
+    }
+
+    // A photo gone since it was mapped is left out of the archive; the user is told which, and
+    // the archive is still written and opened.
+    void anArchiveTellsThePhotosItLeftOut() {
+        copyFixtures({QStringLiteral("exif_be.jpg")});
+        Application app(folder_->path());
+        app.dm->FViewerQuestionAnswered = true;
+        app.openFolder(photo(QStringLiteral("exif_be.jpg")));
+        app.clickThumbnail(photo(QStringLiteral("exif_be.jpg")));
+        QTest::mouseClick(app.window->ButtonSinglePhotoMapping, Qt::LeftButton);
+        QCOMPARE(app.mappedFixes(), 1);
+        QVERIFY(QFile::remove(photo(QStringLiteral("exif_be.jpg"))));
+
+        const QString trip = folder_->filePath(QStringLiteral("Trip"));
+        app.dialogs.saveAnswers = {DialogProvider::FileChoice{trip, 1}};
+        QTest::mouseClick(app.window->ButtonKMZ, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!app.window->kmzJob().isRunning(), 60000);
+        const QString told = app.dialogs.shown.last();
+        QVERIFY2(told.startsWith(QStringLiteral("Convert to KMZ: A photo could not be packed")),
+                 qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("exif_be.jpg")), qPrintable(told));
+        QCOMPARE(app.dialogs.openedDocuments, QStringList{trip + QStringLiteral(".kmz")});
     }
 
     // The viewer picked at the question is remembered, and the question is not asked again.

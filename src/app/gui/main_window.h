@@ -259,6 +259,8 @@ private:
                          const QString& archive);
     // After an archive was written that no program opens: where it is, and its folder on request.
     void offerArchiveFolder(const QString& archive);
+    // Names the photos a written archive left out, and why.
+    void tellSkippedPhotos(const std::vector<KmzSkippedPhoto>& skipped);
 
     TdmKestor& dm_;
     TFrmParameters& parameters_;

@@ -2,6 +2,8 @@
 #include <QFileInfo>
 #include <QToolButton>
 
+#include <algorithm>
+
 #include "background_job.h"
 #include "dialog_provider.h"
 #include "main_window.h"
@@ -95,6 +97,7 @@ void TFrmMain::finishKmzExport(const JobOutcome& outcome, const TdmKestor::KmzEx
     }
     switch (report.result.outcome) {
         case KmzExportResult::Outcome::Written:
+            tellSkippedPhotos(report.result.skippedPhotos);
             if (!dialogs_.openDocument(archive)) {
                 offerArchiveFolder(archive);
             }
@@ -106,6 +109,27 @@ void TFrmMain::finishKmzExport(const JobOutcome& outcome, const TdmKestor::KmzEx
             // The archive was left as it was; there is nothing to open.
             break;
     }
+}
+
+void TFrmMain::tellSkippedPhotos(const std::vector<KmzSkippedPhoto>& skipped) {
+    if (skipped.empty()) {
+        return;
+    }
+    // The archive is good without them, but the user expected these photos on the globe.
+    constexpr std::size_t kListed = 10;
+    QString text = skipped.size() == 1
+                       ? tr("A photo could not be packed; its placemark is in the archive "
+                            "without it:")
+                       : tr("%1 photos could not be packed; their placemarks are in the archive "
+                            "without them:")
+                             .arg(skipped.size());
+    for (std::size_t i = 0; i < std::min(skipped.size(), kListed); ++i) {
+        text += QLatin1Char('\n') + QString::fromStdString(skipped[i].describe());
+    }
+    if (skipped.size() > kListed) {
+        text += QLatin1Char('\n') + tr("and %1 more").arg(skipped.size() - kListed);
+    }
+    dialogs_.notify(this, text, QStringLiteral("Convert to KMZ"), DialogProvider::Icon::Warning);
 }
 
 void TFrmMain::offerArchiveFolder(const QString& archive) {

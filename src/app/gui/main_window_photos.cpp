@@ -166,7 +166,11 @@ void TFrmMain::ButtonSinglePhotoMappingClick() {
     }
     const PhotoMappingResult result = dm_.PhotoGPSMappingSingle(ImageEnMView1->selectedPath());
     DBGrid1->viewport()->update();
-    if (result.outcome == PhotoOutcome::ReadFailed || result.outcome == PhotoOutcome::WriteFailed) {
+    // A photo that could not be tagged is an error to tell; one that does not map is no news.
+    const bool failed =
+        result.outcome == PhotoOutcome::ReadFailed || result.outcome == PhotoOutcome::WriteFailed ||
+        result.outcome == PhotoOutcome::Refused || result.outcome == PhotoOutcome::NotRegularFile;
+    if (failed) {
         const std::string reason =
             result.message.empty() ? std::string(photoOutcomeText(result.outcome)) : result.message;
         throw std::runtime_error(reason);
