@@ -67,13 +67,17 @@ FixChoice addPicturePath(LogStore& store, const std::filesystem::path& photo,
 
 bool addPicturePathManually(LogStore& store, const std::filesystem::path& photo,
                             const GeotagOptions& options) {
-    setRecord(store, photoRecordOf(photo));
+    const PhotoRecord record = photoRecordOf(photo);
+    // Written first, so that a photo whose tags could not be written is never recorded.
+    bool written = true;
     if (tagsGoToSidecar(photo, options)) {
         writeGpsSidecar(sidecarPathOf(photo, options.sidecarName),
                         gpsPositionOfFix(store.current()));
-        return true;
+    } else {
+        written = writeGpsInfoToPicture(photo, store.current());
     }
-    return writeGpsInfoToPicture(photo, store.current());
+    setRecord(store, record);
+    return written;
 }
 
 void deleteSingleMapping(LogStore& store) {

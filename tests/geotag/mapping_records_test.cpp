@@ -97,6 +97,15 @@ TEST_F(MappingRecordsTest, ManualMappingRecordsAtTheCursorWhateverTheTime) {
     EXPECT_EQ(tags.at("GPS:GPSLongitudeRef"), "W");
 }
 
+TEST_F(MappingRecordsTest, AManualMappingWhosePhotoCannotBeTaggedRecordsNothing) {
+    const fs::path damaged = copyFixture("exif_layouts/bad_ifd_offset.jpg", "damaged.jpg");
+    const std::string before = test::readFileBytes(damaged);
+    store_.moveTo(1);
+    EXPECT_THROW(addPicturePathManually(store_, damaged), PhotoRefusedError);
+    EXPECT_EQ(recordAt(1), (std::pair<std::string, std::string>{"/old", "IMG_0001.JPG"}));
+    EXPECT_EQ(test::readFileBytes(damaged), before);
+}
+
 TEST_F(MappingRecordsTest, PathsAreHeldInFullOrRefused) {
     EXPECT_EQ(photoRecordOf("/photo.jpg").folder, "/");
     const std::string longest(256, 'd');

@@ -181,7 +181,8 @@ void TFrmMain::ButtonManualPhotoMappingClick() {
     if (ImageEnMView1->selectedIndex() < 0 || !photoWorkAllowed()) {
         return;
     }
-    // Repaint however it ends: the record is kept even when writing the tags fails.
+    // Repaint however it ends: a photo whose tags could not be written leaves the grid as it was,
+    // and the error is shown.
     const auto repaint = qScopeGuard([this] { DBGrid1->viewport()->update(); });
     dm_.AddPicturePathManually(ImageEnMView1->selectedPath());
 }

@@ -45,10 +45,11 @@ bool isFileRecordedInView(LogStore& store, const std::filesystem::path& photo);
 // is recorded either: the write's error propagates with the cursor on the fix.
 FixChoice addPicturePath(LogStore& store, const std::filesystem::path& photo, DateTime captureTime);
 
-// Records the photo at the cursor's fix, whatever the times, replacing any photo there, then writes
-// the fix's position into the photo, or into its sidecar when the options send its tags there.
+// Writes the position of the cursor's fix into the photo, or into its sidecar when the options send
+// its tags there, then records the photo at that fix whatever the times, replacing any photo there.
 // Returns whether the tags were written (false for a JPEG without an EXIF block, which stays
-// untouched).
+// untouched and is recorded all the same). When writing fails, nothing is recorded: the error
+// propagates and the fix keeps the photo it held.
 bool addPicturePathManually(LogStore& store, const std::filesystem::path& photo,
                             const GeotagOptions& options = {});
 
