@@ -20,8 +20,8 @@
 #include <algorithm>
 
 #include "background_job.h"
-#include "journey_tree_item.h"
 #include "camera_offset_bar.h"
+#include "journey_tree_item.h"
 #include "log_table_model.h"
 #include "photo_row_delegate.h"
 #include "photo_view.h"
