@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tdm_kestor.h"
+#include "track_file_filters.h"
 
 class QCheckBox;
 class QComboBox;
@@ -218,12 +219,19 @@ private:
     void setViewWorkBusy(bool busy);
 
     enum class LogLoad { Replace, AtStart };
-    // Loads path into the view as "Open file" does (on viewJob when the file is large), shows its
-    // tree and sizes the grid's columns to it, then runs loaded. A file that cannot be read is
-    // reported; the open log stays, or at start-up none is shown.
+    // Loads path in format into the view as "Open file" does (on viewJob when the file is large,
+    // or read through gpsbabel), shows its tree and sizes the grid's columns to it, then runs
+    // loaded; without loaded, what an import skipped is told in a warning. A file that cannot be
+    // read is reported; the open log stays, or at start-up none is shown.
     void openLog(const QString& path, const std::function<void()>& loaded = {},
-                 LogLoad load = LogLoad::Replace);
+                 LogLoad load = LogLoad::Replace, const TrackFormatChoice& format = {});
     void showLoadedLog(std::vector<TrackPoint> replaced);
+    void logLoaded(const std::function<void()>& loaded);
+    // The "Open file" notice: "File Loaded", and for a file of another format what its import
+    // read and skipped (a warning when it skipped anything).
+    void notifyFileLoaded();
+    // The open dialog's filters, with gpsbabel's formats once it has listed them.
+    const TrackFileFilters& openFilters();
     void logNotLoaded(const QString& message, LogLoad load);
     // Columns of short values (numbers, one letter) take the width of their content and title.
     void fitColumnsToContent();
@@ -278,6 +286,10 @@ private:
     bool shown_ = false;
     bool followingStore_ = false;
     TrackWindow* trackWindow_ = nullptr;
+    // Kept once gpsbabel has listed its formats; asked again at the next "Open file" while it
+    // could not (it may be installed meanwhile).
+    std::optional<TrackFileFilters> openFilters_;
+    bool openFiltersHaveGpsbabel_ = false;
 };
 
 }  // namespace corvane::app
