@@ -35,7 +35,9 @@ int runExport(const Arguments& arguments, std::ostream& out) {
 }
 
 const CommandRegistration registration(
-    {"export", "export nav|csv|gpx|nmea|kml FILE OUT [--interval N] [--filter SPEC] [--format FORMAT]", runExport,
+    {"export",
+     "export nav|csv|gpx|nmea|kml FILE OUT [--interval N] [--filter SPEC] [--format FORMAT]",
+     runExport,
      std::string(
          "Writes FILE's view, after the filter, as \"Save file\" does: positions 1, N, 2N... of "
          "the\n"

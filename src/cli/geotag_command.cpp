@@ -9,10 +9,10 @@
 #include "export/file_export.h"
 #include "export_options.h"
 #include "filter_option.h"
-#include "log_file_option.h"
 #include "geotag/camera_offset.h"
 #include "geotag/mapping_records.h"
 #include "geotag/mapping_run.h"
+#include "log_file_option.h"
 #include "natural_name_order.h"
 #include "tdm_kestor.h"
 

@@ -49,7 +49,8 @@ int runKmz(const Arguments& arguments, std::ostream& out) {
 }
 
 const CommandRegistration registration(
-    {"kmz", "kmz FILE OUT.kmz [--interval N] [--timezone Z] [--filter SPEC] [--format FORMAT]", runKmz,
+    {"kmz", "kmz FILE OUT.kmz [--interval N] [--timezone Z] [--filter SPEC] [--format FORMAT]",
+     runKmz,
      std::string(
          "Packs FILE's view and the photos of its fixes into a KMZ archive as \"Convert to KMZ\"\n"
          "does: the first, every N-th and the last fix and every fix whose photo file name has "

@@ -17,8 +17,8 @@
 #include "test_files.h"
 
 using corvane::app::DialogProvider;
-using corvane::app::TFrmMain;
 using corvane::app::qtNameFilters;
+using corvane::app::TFrmMain;
 using corvane::app::test::ApplicationFixture;
 using corvane::app::test::writeFile;
 

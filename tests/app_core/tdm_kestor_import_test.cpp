@@ -121,8 +121,7 @@ TEST_F(DataModuleImportTest, KmlTrackOpensWithThePathAndTimesOfItsNavLog) {
         std::replace(time.begin(), time.end(), '/', '-');
         time[10] = 'T';
         whens += "<when>" + time + "Z</when>\n";
-        coords += "<gx:coord>" + formatFloat(fix.longitude) + " " +
-                  formatFloat(fix.latitude) +
+        coords += "<gx:coord>" + formatFloat(fix.longitude) + " " + formatFloat(fix.latitude) +
                   (fix.isNull(Field::Altitude) ? "" : " " + std::to_string(fix.altitude)) +
                   "</gx:coord>\n";
     }
@@ -178,6 +177,33 @@ TEST_F(DataModuleImportTest, ImportsGetTheDaylightSavingOffsetOfTheSettings) {
     module->OpenLogFile("trip.nav");
     EXPECT_FALSE(module->FLogImport);
     EXPECT_EQ(formatLogDateTime(module->FRangeStart), "2008/05/12 13:40:00");
+}
+
+// An import on the worker tells how far it has read, and stops when told to.
+TEST_F(DataModuleImportTest, AnImportTellsItsProgressAndStopsWhenTold) {
+    const std::string gpx = exported("gpx");
+    const std::size_t size = std::filesystem::file_size(gpx);
+    auto module = newModule();
+    module->OpenLogFile("trip.nav");
+    std::size_t lastDone = 0;
+    std::size_t lastTotal = 0;
+    ASSERT_TRUE(module->prepareLog(QString::fromStdString(gpx), {},
+                                   [&](std::size_t done, std::size_t total) {
+                                       if (total == size) {
+                                           lastDone = done;
+                                           lastTotal = total;
+                                       }
+                                       return true;
+                                   }));
+    EXPECT_EQ(lastTotal, size);
+    EXPECT_EQ(lastDone, size);
+
+    int calls = 0;
+    EXPECT_FALSE(module->prepareLog(QString::fromStdString(gpx), {},
+                                    [&](std::size_t, std::size_t) { return ++calls == 1; }));
+    EXPECT_GT(calls, 1);
+    EXPECT_FALSE(module->FLogImport);
+    EXPECT_EQ(module->CDSKestor.allFixes().size(), 6u);
 }
 
 // "Save file" as NAV keeps an imported track: the file reads back as the fixes of the view.

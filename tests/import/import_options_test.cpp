@@ -112,8 +112,10 @@ TEST(ImportOptionsTest, SaysWhenAFileIsNoTrack) {
 // bytes alone.
 TEST(ImportOptionsTest, TellsTheFormatAFileWouldBeReadAs) {
     test::TempDir dir;
-    test::writeFileBytes(dir / "track.txt", "$GPRMC,120000,A,4807.038,N,01131.000,E,0,0,150308,,*0B\n");
-    test::writeFileBytes(dir / "log.gpx", "2008/03/15 12:34:56,113.95,E,22.54,N,45,12.5,1,1,,,\r\n");
+    test::writeFileBytes(dir / "track.txt",
+                         "$GPRMC,120000,A,4807.038,N,01131.000,E,0,0,150308,,*0B\n");
+    test::writeFileBytes(dir / "log.gpx",
+                         "2008/03/15 12:34:56,113.95,E,22.54,N,45,12.5,1,1,,,\r\n");
     EXPECT_EQ(recogniseTrackFile(dir / "track.txt", {}), TrackFormat::Nmea);
     EXPECT_EQ(recogniseTrackFile(dir / "log.gpx", {}), TrackFormat::Nav);
     EXPECT_EQ(recogniseTrackFile(dir / "missing.nav", {}), TrackFormat::Nav);

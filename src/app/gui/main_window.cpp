@@ -20,8 +20,8 @@
 #include <algorithm>
 
 #include "background_job.h"
-#include "journey_tree_item.h"
 #include "camera_offset_bar.h"
+#include "journey_tree_item.h"
 #include "log_table_model.h"
 #include "photo_row_delegate.h"
 #include "photo_view.h"
@@ -101,7 +101,10 @@ QWidget* stacked(QWidget* parent, QWidget* top, QWidget* bottom) {
 }  // namespace
 
 TFrmMain::TFrmMain(TdmKestor& dataModule, TFrmParameters& parameters, DialogProvider& dialogs)
-    : dm_(dataModule), parameters_(parameters), dialogs_(dialogs) {
+    : dm_(dataModule),
+      parameters_(parameters),
+      dialogs_(dialogs),
+      gpsbabelListing_(dataModule.environment().gpsbabelProgram) {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QLatin1String(kInitialCaption));
     setWindowIcon(picture("app"));

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "gpsbabel_listing.h"
 #include "tdm_kestor.h"
 #include "track_file_filters.h"
 
@@ -230,8 +231,6 @@ private:
     // The "Open file" notice: "File Loaded", and for a file of another format what its import
     // read and skipped (a warning when it skipped anything).
     void notifyFileLoaded();
-    // The open dialog's filters, with gpsbabel's formats once it has listed them.
-    const TrackFileFilters& openFilters();
     void logNotLoaded(const QString& message, LogLoad load);
     // Columns of short values (numbers, one letter) take the width of their content and title.
     void fitColumnsToContent();
@@ -286,10 +285,8 @@ private:
     bool shown_ = false;
     bool followingStore_ = false;
     TrackWindow* trackWindow_ = nullptr;
-    // Kept once gpsbabel has listed its formats; asked again at the next "Open file" while it
-    // could not (it may be installed meanwhile).
-    std::optional<TrackFileFilters> openFilters_;
-    bool openFiltersHaveGpsbabel_ = false;
+    // The formats of the open dialog beyond Corvane's own; listed from the first showing on.
+    GpsbabelListing gpsbabelListing_;
 };
 
 }  // namespace corvane::app

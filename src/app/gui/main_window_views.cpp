@@ -280,8 +280,8 @@ void TFrmMain::logLoaded(const std::function<void()>& loaded) {
     }
     // No notice follows this load: what the import skipped must still reach the user.
     if (dm_.FLogImport && !dm_.FLogImport->problems.empty()) {
-        dialogs_.notify(this, QString::fromStdString(describeImport(*dm_.FLogImport)),
-                        dm_.AppTitle, DialogProvider::Icon::Warning);
+        dialogs_.notify(this, QString::fromStdString(describeImport(*dm_.FLogImport)), dm_.AppTitle,
+                        DialogProvider::Icon::Warning);
     }
 }
 
@@ -295,20 +295,6 @@ void TFrmMain::notifyFileLoaded() {
         }
     }
     dialogs_.notify(this, text, QLatin1String(TdmKestor::kFileLoadedCaption), icon);
-}
-
-const TrackFileFilters& TFrmMain::openFilters() {
-    if (!openFilters_ || !openFiltersHaveGpsbabel_) {
-        std::vector<GpsbabelFormat> formats;
-        try {
-            formats = listGpsbabelFormats(dm_.environment().gpsbabelProgram);
-            openFiltersHaveGpsbabel_ = true;
-        } catch (const std::exception&) {
-            // Without gpsbabel the dialog offers Corvane's own formats.
-        }
-        openFilters_.emplace(formats);
-    }
-    return *openFilters_;
 }
 
 void TFrmMain::showLoadedLog(std::vector<TrackPoint> replaced) {
@@ -333,7 +319,7 @@ void TFrmMain::ButtonOpenFileClick() {
     if (viewJob_->isRunning()) {
         return;
     }
-    const TrackFileFilters& filters = openFilters();
+    const TrackFileFilters filters(gpsbabelListing_.formats());
     const auto choice = dialogs_.openFile(this, QString(), filters.dialogFilter());
     if (!choice) {
         return;

@@ -34,22 +34,23 @@ TrackFileFilters::TrackFileFilters(const std::vector<GpsbabelFormat>& gpsbabelFo
          {TrackFormat::Auto, {}}},
         {QStringLiteral("NAV log"), patternsOf({"nav"}), {TrackFormat::Nav, {}}},
         {QStringLiteral("GPX"), patternsOf({"gpx"}), {TrackFormat::Gpx, {}}},
-        {QStringLiteral("NMEA 0183"), patternsOf({"nmea", "nma", "txt", "log"}),
+        {QStringLiteral("NMEA 0183"),
+         patternsOf({"nmea", "nma", "txt", "log"}),
          {TrackFormat::Nmea, {}}},
         {QStringLiteral("KML"), patternsOf({"kml"}), {TrackFormat::Kml, {}}},
         {QStringLiteral("KMZ"), patternsOf({"kmz"}), {TrackFormat::Kmz, {}}},
-        {QStringLiteral("gpsbabel unicsv CSV"), patternsOf({"csv", "txt"}),
+        {QStringLiteral("gpsbabel unicsv CSV"),
+         patternsOf({"csv", "txt"}),
          {TrackFormat::Unicsv, {}}},
         {QStringLiteral("All files"), QStringLiteral("*"), {TrackFormat::Auto, {}}},
     };
     for (const GpsbabelFormat& format : gpsbabelFormats) {
-        const std::string extension = isPlainGpsbabelFormatName(format.extension)
-                                          ? format.extension
-                                          : std::string();
-        filters_.push_back({filterText(format.description + " (gpsbabel " + format.name + ")"),
-                            extension.empty() ? QStringLiteral("*")
-                                              : patternsOf({extension.c_str()}),
-                            TrackFormatChoice::gpsbabel(format.name)});
+        const std::string extension =
+            isPlainGpsbabelFormatName(format.extension) ? format.extension : std::string();
+        filters_.push_back(
+            {filterText(format.description + " (gpsbabel " + format.name + ")"),
+             extension.empty() ? QStringLiteral("*") : patternsOf({extension.c_str()}),
+             TrackFormatChoice::gpsbabel(format.name)});
     }
 }
 
