@@ -16,13 +16,11 @@
 #include "main_window.h"
 #include "test_files.h"
 
-using corvane::app::DialogProvider;
-using corvane::app::qtNameFilters;
-using corvane::app::TFrmMain;
-using corvane::app::test::ApplicationFixture;
-using corvane::app::test::writeFile;
-
 namespace {
+
+using namespace corvane::app;
+using test::ApplicationFixture;
+using test::writeFile;
 
 constexpr const char* kLog =
     "2008/03/15 10:00:00,113.90,E,22.50,N,10,5,1,1,,,\r\n"
@@ -59,14 +57,10 @@ QStringList gridTimes(const TFrmMain& window) {
 class OpenFormatsTest : public QObject {
     Q_OBJECT
 
-private:
-    std::unique_ptr<QTemporaryDir> folder_;
-
-    QString path(const QString& name) const { return folder_->filePath(name); }
-
-    std::unique_ptr<ApplicationFixture> started() {
-        writeFile(path(QStringLiteral("gps_log.nav")), kLog);
-        return std::make_unique<ApplicationFixture>(folder_->path());
+    // The application in folder, started on a log of two fixes.
+    static std::unique_ptr<ApplicationFixture> started(const QTemporaryDir& folder) {
+        writeFile(folder.filePath(QStringLiteral("gps_log.nav")), kLog);
+        return std::make_unique<ApplicationFixture>(folder.path());
     }
 
     // The dialog's filters as Qt shows them, from an "Open file" the user cancels.
@@ -92,14 +86,11 @@ private:
     }
 
 private slots:
-    void init() {
-        Q_INIT_RESOURCE(icons);
-        folder_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(folder_->isValid());
-    }
+    void initTestCase() { Q_INIT_RESOURCE(icons); }
 
     void theDialogOffersTheFormatsOfOtherDevices() {
-        auto app = started();
+        const QTemporaryDir folder;
+        auto app = started(folder);
         const QStringList filters = offeredFilters(*app);
         QCOMPARE(filters.mid(0, 8),
                  (QStringList{
@@ -123,9 +114,10 @@ private slots:
     // name opens with the NMEA filter, the times getting the daylight-saving offset; the notice
     // tells what the import read and skipped.
     void theChosenFilterIsTheFormatRead() {
-        auto app = started();
+        const QTemporaryDir folder;
+        auto app = started(folder);
         TFrmMain& window = *app->window;
-        const QString file = path(QStringLiteral("drive.log"));
+        const QString file = folder.filePath(QStringLiteral("drive.log"));
         writeFile(file, kNmea);
         const QStringList before = gridTimes(window);
 
@@ -151,8 +143,9 @@ private slots:
         if (!gpsbabelInstalled()) {
             QSKIP("gpsbabel is not installed");
         }
-        auto app = started();
-        const QString file = path(QStringLiteral("walk.gpx"));
+        const QTemporaryDir folder;
+        auto app = started(folder);
+        const QString file = folder.filePath(QStringLiteral("walk.gpx"));
         writeFile(file, kGpx);
         openWithFilter(*app, file, QStringLiteral("GPX XML (gpsbabel gpx) "));
         QCOMPARE(gridTimes(*app->window), (QStringList{QStringLiteral("2008/05/12 13:40:00"),
@@ -167,11 +160,12 @@ private slots:
     // A log opened without the "File Loaded" notice (at start, or from a second start) still
     // tells what its import skipped.
     void aLoadWithoutNoticeWarnsOfWhatWasSkipped() {
-        auto app = started();
-        app->window->openStartLog(path(QStringLiteral("gps_log.nav")));
+        const QTemporaryDir folder;
+        auto app = started(folder);
+        app->window->openStartLog(folder.filePath(QStringLiteral("gps_log.nav")));
         QVERIFY(app->dialogs.shown.isEmpty());
-        writeFile(path(QStringLiteral("drive.nmea")), kNmea);
-        app->window->openStartLog(path(QStringLiteral("drive.nmea")));
+        writeFile(folder.filePath(QStringLiteral("drive.nmea")), kNmea);
+        app->window->openStartLog(folder.filePath(QStringLiteral("drive.nmea")));
         QCOMPARE(gridTimes(*app->window).size(), 2);
         QCOMPARE(app->dialogs.shown,
                  QStringList{QStringLiteral("Corvane: 2 track points in 1 journey and 0 landmarks "
