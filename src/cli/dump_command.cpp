@@ -1,7 +1,7 @@
 #include <ostream>
 
 #include "cli_command.h"
-#include "tracklog/log_store.h"
+#include "log_file_option.h"
 #include "tracklog/nav_line.h"
 
 namespace corvane::cli {
@@ -9,12 +9,17 @@ namespace corvane::cli {
 namespace {
 
 // Prints the view of FILE, all fixes in time order, one log line each.
-int runDump(const Arguments& args, std::ostream& out) {
+int runDump(const Arguments& arguments, std::ostream& out) {
+    Arguments args = arguments;
+    const TrackFormatChoice format = takeFormatOption(args);
     if (args.size() != 1) {
         throw UsageError("dump takes one file");
     }
-    LogStore store;
-    store.load(args[0]);
+    app::TdmKestor::Environment environment;
+    environment.workingDirectory = std::filesystem::current_path();
+    app::TdmKestor module(environment);
+    loadLogFile(module, args[0], format);
+    const LogStore& store = module.CDSKestor;
     std::string line;
     for (std::size_t row = 0; row < store.recordCount(); ++row) {
         line.clear();
@@ -26,10 +31,17 @@ int runDump(const Arguments& args, std::ostream& out) {
 }
 
 const CommandRegistration registration(
-    {"dump", "dump FILE", runDump,
-     "Loads a log file as the application does and prints every fix in time order, one log line\n"
-     "each (LF line ends). A file that cannot be read prints the reader's message on stderr and\n"
-     "exits 1.\n"});
+    {"dump", "dump FILE [--format FORMAT]", runDump,
+     std::string("Loads a log file as the application does and prints every fix in time order, one "
+                 "log line\n"
+                 "each (LF line ends). A file that cannot be read prints the reader's message on "
+                 "stderr and\n"
+                 "exits 1; what an import skipped (sentences with a wrong checksum...) is told on "
+                 "stderr,\n"
+                 "one line each, and the exit code stays 0.\n\n"
+                 "options:\n"
+                 "  --format FORMAT how FILE is read (default auto)\n") +
+         std::string(formatHelp())});
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "export/export_formats.h"
 #include "export_options.h"
 #include "filter_option.h"
+#include "log_file_option.h"
 #include "tdm_kestor.h"
 
 namespace corvane::cli {
@@ -15,6 +16,7 @@ int runExport(const Arguments& arguments, std::ostream& out) {
     Arguments args = arguments;
     const std::int32_t interval = takeIntegerOption(args, "--interval", 1);
     const FilterCriteria filter = takeFilterOption(args);
+    const TrackFormatChoice logFormat = takeFormatOption(args);
     if (args.size() != 3) {
         throw UsageError("export takes a format, a log file and an output name");
     }
@@ -26,14 +28,16 @@ int runExport(const Arguments& arguments, std::ostream& out) {
     environment.workingDirectory = std::filesystem::current_path();
     app::TdmKestor module(environment);
     module.RecordInterval = interval;
-    module.LoadNav(QString::fromStdString(args[1]));
+    loadLogFile(module, args[1], logFormat);
     module.FilterLog(filter, app::TdmKestor::FilterStatistics::Skipped);
     out << module.ExportToFile(format->index, QString::fromStdString(args[2])).string() << '\n';
     return 0;
 }
 
 const CommandRegistration registration(
-    {"export", "export " + fileFormatNames("|") + " FILE OUT [--interval N] [--filter SPEC]",
+    {"export",
+     "export " + fileFormatNames("|") +
+         " FILE OUT [--interval N] [--filter SPEC] [--format FORMAT]",
      runExport,
      std::string(
          "Writes FILE's view, after the filter, as \"Save file\" does: positions 1, N, 2N... of "
@@ -43,8 +47,9 @@ const CommandRegistration registration(
          "temporary file: on failure an existing file stays as it was. Prints the path written.\n\n"
          "options:\n"
          "  --interval N    keep every N-th fix of the view (default 1; below 1 counts as 1)\n"
-         "  --filter SPEC   the fixes written (default all)\n") +
-         std::string(filterSpecHelp())});
+         "  --filter SPEC   the fixes written (default all)\n"
+         "  --format FORMAT how FILE is read (default auto)\n") +
+         std::string(filterSpecHelp()) + std::string(formatHelp())});
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "geotag/camera_offset.h"
 #include "geotag/mapping_records.h"
 #include "geotag/mapping_run.h"
+#include "log_file_option.h"
 #include "natural_name_order.h"
 #include "tdm_kestor.h"
 
@@ -192,6 +193,7 @@ int runGeotag(const Arguments& arguments, std::ostream& out) {
     Arguments args = arguments;
     const std::optional<std::string> saveNav = takeOptionValue(args, "--save-nav");
     const FilterCriteria filter = takeFilterOption(args);
+    const TrackFormatChoice format = takeFormatOption(args);
     app::TdmKestor::Environment environment;
     environment.workingDirectory = fs::current_path();
     app::TdmKestor module(environment);
@@ -210,7 +212,7 @@ int runGeotag(const Arguments& arguments, std::ostream& out) {
     if (args.size() < 2) {
         throw UsageError("geotag takes a log file and at least one photo or folder");
     }
-    module.LoadNav(QString::fromStdString(args[0]));
+    loadLogFile(module, args[0], format);
     module.FilterLog(filter, app::TdmKestor::FilterStatistics::Skipped);
     if (module.CDSKestor.empty()) {
         throw std::runtime_error("The log view holds no fix to map photos to");
@@ -228,7 +230,8 @@ int runGeotag(const Arguments& arguments, std::ostream& out) {
 const CommandRegistration registration(
     {"geotag",
      "geotag FILE PHOTO_OR_FOLDER... [--filter SPEC] [--camera-offset OFFSET] [--max-gap MINUTES] "
-     "[--interpolate] [--sidecar] [--sidecar-name full|base] [--dry-run] [--save-nav OUT]",
+     "[--interpolate] [--sidecar] [--sidecar-name full|base] [--dry-run] [--save-nav OUT] "
+     "[--format FORMAT]",
      runGeotag,
      std::string(
          "Maps photos to the fixes of FILE's view as the photo mapping button does: the view's\n"
@@ -257,8 +260,10 @@ const CommandRegistration registration(
          "                          offset, the fix chosen, the gap in seconds and the position,\n"
          "                          and write no photo or sidecar; --save-nav still saves the\n"
          "                          view with the mappings the run would make\n"
-         "  --save-nav OUT          also save the view with its mappings as a NAV file\n") +
-         std::string(filterSpecHelp())});
+         "  --save-nav OUT          also save the view with its mappings as a NAV file\n"
+         "  --format FORMAT         how FILE is read (default auto); the UTC times of other\n"
+         "                          formats meet the camera's clock through --camera-offset\n") +
+         std::string(filterSpecHelp()) + std::string(formatHelp())});
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "cli_command.h"
 #include "export_options.h"
 #include "filter_option.h"
+#include "log_file_option.h"
 #include "tdm_kestor.h"
 
 namespace corvane::cli {
@@ -18,6 +19,7 @@ int runKmz(const Arguments& arguments, std::ostream& out) {
     const std::int32_t interval = takeIntegerOption(args, "--interval", 1);
     const std::int32_t timeZone = takeIntegerOption(args, "--timezone", 0);
     const FilterCriteria filter = takeFilterOption(args);
+    const TrackFormatChoice format = takeFormatOption(args);
     if (args.size() != 2) {
         throw UsageError("kmz takes a log file and an archive name");
     }
@@ -26,7 +28,7 @@ int runKmz(const Arguments& arguments, std::ostream& out) {
     app::TdmKestor module(environment);
     module.RecordInterval = interval;
     module.TimeZoneDifferent = timeZone;
-    module.LoadNav(QString::fromStdString(args[0]));
+    loadLogFile(module, args[0], format);
     module.FilterLog(filter, app::TdmKestor::FilterStatistics::Skipped);
     // As the archive dialog does, whose default extension is kmz.
     const std::filesystem::path archive = std::filesystem::absolute(
@@ -46,7 +48,8 @@ int runKmz(const Arguments& arguments, std::ostream& out) {
 }
 
 const CommandRegistration registration(
-    {"kmz", "kmz FILE OUT.kmz [--interval N] [--timezone Z] [--filter SPEC]", runKmz,
+    {"kmz", "kmz FILE OUT.kmz [--interval N] [--timezone Z] [--filter SPEC] [--format FORMAT]",
+     runKmz,
      std::string(
          "Packs FILE's view and the photos of its fixes into a KMZ archive as \"Convert to KMZ\"\n"
          "does: the first, every N-th and the last fix and every fix whose photo file name has "
@@ -58,8 +61,9 @@ const CommandRegistration registration(
          "options:\n"
          "  --interval N    keep every N-th fix of the view (default 1)\n"
          "  --timezone Z    shift the time stamps back by Z hours (default 0)\n"
-         "  --filter SPEC   the fixes packed (default all)\n") +
-         std::string(filterSpecHelp())});
+         "  --filter SPEC   the fixes packed (default all)\n"
+         "  --format FORMAT how FILE is read (default auto)\n") +
+         std::string(filterSpecHelp()) + std::string(formatHelp())});
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "cli_command.h"
 #include "fileio/safe_replace.h"
 #include "filter_option.h"
+#include "log_file_option.h"
 #include "map/profile_series.h"
 #include "map/tile_range.h"
 #include "map/tile_url_template.h"
@@ -143,6 +144,7 @@ void writePng(const QImage& image, const std::filesystem::path& target) {
 int runRender(const Arguments& arguments, std::ostream& out) {
     Arguments args = arguments;
     const FilterCriteria filter = takeFilterOption(args);
+    const TrackFormatChoice format = takeFormatOption(args);
     const QSize size = takeSizeOption(args);
     const std::optional<map::TileUrlTemplate> tiles = takeTilesOption(args);
     const std::optional<map::ProfileQuantity> profile = takeProfileOption(args);
@@ -159,7 +161,7 @@ int runRender(const Arguments& arguments, std::ostream& out) {
     app::TdmKestor::Environment environment;
     environment.workingDirectory = std::filesystem::current_path();
     app::TdmKestor module(environment);
-    module.LoadNav(QString::fromStdString(args[0]));
+    loadLogFile(module, args[0], format);
     module.FilterLog(filter, app::TdmKestor::FilterStatistics::Skipped);
     const std::vector<map::TrackSample> samples = map::copyView(module.CDSKestor);
     const QImage image = profile ? drawProfile(samples, size, *profile, module.MesureUnit, args[0])
@@ -173,7 +175,7 @@ int runRender(const Arguments& arguments, std::ostream& out) {
 const CommandRegistration registration(
     {"render",
      "render FILE OUT.png [--filter SPEC] [--size WxH] [--tiles URL_TEMPLATE|none] "
-     "[--profile altitude|speed]",
+     "[--profile altitude|speed] [--format FORMAT]",
      runRender,
      std::string(
          "Draws FILE's view, after the filter, as the track window does and writes it to OUT.png\n"
@@ -191,8 +193,9 @@ const CommandRegistration registration(
          "                  longitudes. Tiles are kept in the user's cache folder and used\n"
          "                  from there when the server cannot be reached\n"
          "  --profile altitude|speed\n"
-         "                  draw that quantity against time instead of the map\n") +
-         std::string(filterSpecHelp())});
+         "                  draw that quantity against time instead of the map\n"
+         "  --format FORMAT how FILE is read (default auto)\n") +
+         std::string(filterSpecHelp()) + std::string(formatHelp())});
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "cli_command.h"
 #include "filter_option.h"
+#include "log_file_option.h"
 #include "tdm_kestor.h"
 #include "tracklog/date_time.h"
 #include "tracklog/geo_distance.h"
@@ -34,6 +35,7 @@ int runStats(const Arguments& arguments, std::ostream& out) {
     Arguments args = arguments;
     const std::int32_t unit = takeUnitOption(args);
     const FilterCriteria filter = takeFilterOption(args);
+    const TrackFormatChoice format = takeFormatOption(args);
     if (args.size() != 1) {
         throw UsageError("stats takes one file");
     }
@@ -41,7 +43,7 @@ int runStats(const Arguments& arguments, std::ostream& out) {
     environment.workingDirectory = std::filesystem::current_path();
     app::TdmKestor module(environment);
     module.MesureUnit = unit;
-    module.LoadNav(QString::fromStdString(args[0]));
+    loadLogFile(module, args[0], format);
     module.FilterLog(filter, app::TdmKestor::FilterStatistics::Computed);
     for (const PanelLine& line : module.ShowParameters()) {
         out << line.caption << ' ' << line.value << '\n';
@@ -51,15 +53,16 @@ int runStats(const Arguments& arguments, std::ostream& out) {
 }
 
 const CommandRegistration registration(
-    {"stats", "stats FILE [--unit 0|1|2] [--filter SPEC]", runStats,
+    {"stats", "stats FILE [--unit 0|1|2] [--filter SPEC] [--format FORMAT]", runStats,
      std::string(
          "Loads a log file, applies the filter and prints the statistics panel as the window\n"
          "shows it, caption first, then \"Range: START - END\", the first and last time of\n"
          "the view (\"none\" for an empty view).\n\n"
          "options:\n"
          "  --unit 0|1|2    distance unit: 0 kilometres (default), 1 miles, 2 nautical miles\n"
-         "  --filter SPEC   the fixes counted (default all)\n") +
-         std::string(filterSpecHelp())});
+         "  --filter SPEC   the fixes counted (default all)\n"
+         "  --format FORMAT how FILE is read (default auto)\n") +
+         std::string(filterSpecHelp()) + std::string(formatHelp())});
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include <ostream>
 
 #include "cli_command.h"
+#include "log_file_option.h"
 #include "tdm_kestor.h"
 
 namespace corvane::cli {
@@ -18,7 +19,9 @@ void printNode(const JourneyTree& tree, JourneyTree::NodeId node,
 
 // Prints the journey tree of FILE as a load builds it, two blanks of indent per level, with "*"
 // before the node the load selects.
-int runTree(const Arguments& args, std::ostream& out) {
+int runTree(const Arguments& arguments, std::ostream& out) {
+    Arguments args = arguments;
+    const TrackFormatChoice format = takeFormatOption(args);
     if (args.size() != 1) {
         throw UsageError("tree takes one file");
     }
@@ -26,7 +29,8 @@ int runTree(const Arguments& args, std::ostream& out) {
     environment.workingDirectory = std::filesystem::current_path();
     app::TdmKestor module(environment);
     const std::optional<JourneyTree::NodeId> selected =
-        module.OpenLogFile(QString::fromStdString(args[0]));
+        module.OpenLogFile(QString::fromStdString(args[0]), format);
+    reportSkipped(module, args[0]);
     for (const JourneyTree::NodeId root : module.FTree.roots()) {
         printNode(module.FTree, root, selected, 0, out);
     }
@@ -34,9 +38,13 @@ int runTree(const Arguments& args, std::ostream& out) {
 }
 
 const CommandRegistration registration(
-    {"tree", "tree FILE", runTree,
-     "Prints the journey tree a load of FILE builds, two blanks of indent per level, with \"*\"\n"
-     "before the node the load selects.\n"});
+    {"tree", "tree FILE [--format FORMAT]", runTree,
+     std::string("Prints the journey tree a load of FILE builds, two blanks of indent per level, "
+                 "with \"*\"\n"
+                 "before the node the load selects.\n\n"
+                 "options:\n"
+                 "  --format FORMAT how FILE is read (default auto)\n") +
+         std::string(formatHelp())});
 
 }  // namespace
 

@@ -2,6 +2,8 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include <memory>
+
 #include "exif_fields.h"
 #include "exiv2_messages.h"
 #include "exiv2_setup.h"
@@ -22,12 +24,15 @@ std::string withPhotoName(std::string text, const std::string& descriptorPath,
     return text;
 }
 
+// The library hands its images over in a deprecated smart pointer; ours takes them at once.
+using ImagePointer = std::unique_ptr<Exiv2::Image>;
+
 // The photo's metadata as the library reads it from the open file.
-Exiv2::Image::AutoPtr readWithLibrary(const PhotoFile& file, const std::filesystem::path& photo) {
+ImagePointer readWithLibrary(const PhotoFile& file, const std::filesystem::path& photo) {
     prepareExiv2();
     const std::string path = file.descriptorPath().string();
     try {
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path);
+        ImagePointer image(Exiv2::ImageFactory::open(path).release());
         image->readMetadata();
         return image;
     } catch (const std::exception& error) {
@@ -44,7 +49,7 @@ bool isJpeg(const Exiv2::DataBuf& bytes) {
 std::optional<std::string> largestJpegPreview(const std::filesystem::path& photo) {
     try {
         const PhotoFile file(photo);
-        const Exiv2::Image::AutoPtr image = readWithLibrary(file, photo);
+        const ImagePointer image = readWithLibrary(file, photo);
         const Exiv2::PreviewManager previews(*image);
         std::optional<Exiv2::PreviewProperties> largest;
         for (const Exiv2::PreviewProperties& preview : previews.getPreviewProperties()) {
@@ -77,7 +82,7 @@ PhotoExif readPhotoMetadata(const std::filesystem::path& photo) {
     }
     const Exiv2MessageCapture messages(photo.string());
     const PhotoFile file(photo);
-    const Exiv2::Image::AutoPtr image = readWithLibrary(file, photo);
+    const ImagePointer image = readWithLibrary(file, photo);
     if (image->exifData().empty()) {
         return {};
     }

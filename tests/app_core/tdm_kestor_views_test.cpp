@@ -325,7 +325,7 @@ TEST_F(DataModuleViewsTest, PreparingChangesNothingUntilShown) {
 TEST_F(DataModuleViewsTest, StoppedPreparationsGiveNothing) {
     module_->OpenLogFile("track.nav");
     const auto stop = [](std::size_t, std::size_t) { return false; };
-    EXPECT_FALSE(module_->prepareLog("track.nav", stop));
+    EXPECT_FALSE(module_->prepareLog("track.nav", {}, stop));
     // A view is checked every 65,536 fixes: this one has more.
     module_->CDSKestor.assign(
         std::vector<TrackPoint>(70'000, parseLogLine("2008/03/15 12:00:00,0,E,0,N,10,0,1,1,,,")));

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "cli_runner.h"
 #include "test_paths.h"
 
@@ -38,6 +41,48 @@ TEST(DumpCommandTest, MissingFileIsAnEmptyLogAndBadUsageExitsTwo) {
 
     EXPECT_EQ(runCli({"dump"}).exitCode, 2);
     EXPECT_EQ(runCli({"no-such-command"}).exitCode, 2);
+}
+
+// The formats of the gpsbabel program: what it reads from our own GPX equals what our reader does.
+TEST(DumpCommandTest, GpsbabelFormatsReadThroughTheProgram) {
+    if (std::system("gpsbabel -V >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "gpsbabel is not installed";
+    }
+    const std::string gpx = (test::dataDir() / "cli" / "trip.gpx").string();
+    const auto native = runCli({"dump", gpx});
+    const auto babel = runCli({"dump", gpx, "--format", "gpsbabel:gpx"});
+    EXPECT_EQ(babel.exitCode, 0) << babel.err;
+    EXPECT_EQ(babel.err, "");
+    EXPECT_EQ(babel.out, native.out);
+    EXPECT_NE(native.out, "");
+}
+
+// Restores PATH when the test ends, however it ends.
+class PathOverride {
+public:
+    explicit PathOverride(const char* path) {
+        const char* saved = std::getenv("PATH");
+        saved_ = saved != nullptr ? saved : "";
+        ::setenv("PATH", path, 1);
+    }
+    ~PathOverride() { ::setenv("PATH", saved_.c_str(), 1); }
+    PathOverride(const PathOverride&) = delete;
+    PathOverride& operator=(const PathOverride&) = delete;
+
+private:
+    std::string saved_;
+};
+
+TEST(DumpCommandTest, WithoutGpsbabelItsFormatsNameTheDebianPackage) {
+    const test::TempDir dir;
+    const std::string gpx = (test::dataDir() / "cli" / "trip.gpx").string();
+    const PathOverride noPrograms(dir.path().c_str());
+    const auto result = runCli({"dump", gpx, "--format", "gpsbabel:gpx"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, gpx +
+                              ": gpsbabel is not installed: install the Debian package gpsbabel "
+                              "(sudo apt install gpsbabel) to read other formats\n");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "exiftool_oracle.h"
 
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <memory>
 #include <regex>
@@ -51,6 +52,16 @@ std::map<std::string, std::string> exiftoolTags(const std::filesystem::path& pho
         throw std::runtime_error("exiftool read no tags from " + photo.string());
     }
     return tags;
+}
+
+double exiftoolNumber(const std::map<std::string, std::string>& tags, const std::string& tag) {
+    const std::string& text = tags.at(tag);
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) {
+        throw std::runtime_error(tag + " is no number: " + text);
+    }
+    return value;
 }
 
 std::map<std::string, std::string> exiftoolGpsRationals(const std::filesystem::path& photo) {

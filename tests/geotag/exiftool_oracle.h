@@ -12,6 +12,10 @@ namespace corvane::test {
 // what describes the file rather than its content (name, dates, size, permissions).
 std::map<std::string, std::string> exiftoolTags(const std::filesystem::path& photo);
 
+// A numeric tag of exiftoolTags ("22.5431") as a number, whatever the locale's decimal
+// separator. Throws when the tag is missing or is no number.
+double exiftoolNumber(const std::map<std::string, std::string>& tags, const std::string& tag);
+
 // The stored rationals of the GPS tags as exiftool's verbose dump shows them, such as
 // "GPSLatitude" -> "22000000/1000000 32000000/1000000 35160000/1000000".
 std::map<std::string, std::string> exiftoolGpsRationals(const std::filesystem::path& photo);

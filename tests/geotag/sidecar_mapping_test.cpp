@@ -36,9 +36,10 @@ protected:
     static void expectPosition(const fs::path& file, const char* group, double latitude,
                                double longitude) {
         const auto tags = test::exiftoolTags(file);
-        EXPECT_NEAR(std::stod(tags.at(std::string(group) + ":GPSLatitude")), latitude, 1e-6)
+        EXPECT_NEAR(test::exiftoolNumber(tags, std::string(group) + ":GPSLatitude"), latitude, 1e-6)
             << file;
-        EXPECT_NEAR(std::stod(tags.at(std::string(group) + ":GPSLongitude")), longitude, 1e-6)
+        EXPECT_NEAR(test::exiftoolNumber(tags, std::string(group) + ":GPSLongitude"), longitude,
+                    1e-6)
             << file;
     }
 

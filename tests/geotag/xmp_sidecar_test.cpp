@@ -66,8 +66,8 @@ TEST(XmpSidecar, ANewSidecarHoldsThePositionExiftoolReads) {
     const fs::path sidecar = dir / "IMG_1.CR2.xmp";
     EXPECT_TRUE(writeGpsSidecar(sidecar, harbour()));
     const auto tags = test::exiftoolTags(sidecar);
-    EXPECT_NEAR(std::stod(tags.at("XMP-exif:GPSLatitude")), 22.5431, 1e-7);
-    EXPECT_NEAR(std::stod(tags.at("XMP-exif:GPSLongitude")), -113.9034, 1e-7);
+    EXPECT_NEAR(test::exiftoolNumber(tags, "XMP-exif:GPSLatitude"), 22.5431, 1e-7);
+    EXPECT_NEAR(test::exiftoolNumber(tags, "XMP-exif:GPSLongitude"), -113.9034, 1e-7);
     EXPECT_EQ(tags.at("XMP-exif:GPSVersionID"), "2.2.0.0");
     EXPECT_TRUE(test::readFileBytes(sidecar).starts_with("<?xml version=\"1.0\""));
 }
@@ -82,8 +82,8 @@ TEST(XmpSidecar, AnExistingSidecarKeepsEverythingElseItHolds) {
     EXPECT_TRUE(writeGpsSidecar(sidecar, harbour()));
 
     const auto tags = test::exiftoolTags(sidecar);
-    EXPECT_NEAR(std::stod(tags.at("XMP-exif:GPSLatitude")), 22.5431, 1e-7);
-    EXPECT_NEAR(std::stod(tags.at("XMP-exif:GPSLongitude")), -113.9034, 1e-7);
+    EXPECT_NEAR(test::exiftoolNumber(tags, "XMP-exif:GPSLatitude"), 22.5431, 1e-7);
+    EXPECT_NEAR(test::exiftoolNumber(tags, "XMP-exif:GPSLongitude"), -113.9034, 1e-7);
     // Rating, subjects, both titles, the editor's history, the altitude, the resource's name.
     EXPECT_EQ(unwrittenTags(sidecar), before);
     EXPECT_EQ(before.at("XMP-rdf:About"), "IMG_1 \"A\".CR2");

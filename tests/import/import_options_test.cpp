@@ -108,6 +108,25 @@ TEST(ImportOptionsTest, SaysWhenAFileIsNoTrack) {
     }
 }
 
+// What a caller learns before it reads: the same format the import would choose, from the first
+// bytes alone.
+TEST(ImportOptionsTest, TellsTheFormatAFileWouldBeReadAs) {
+    test::TempDir dir;
+    test::writeFileBytes(dir / "track.txt",
+                         "$GPRMC,120000,A,4807.038,N,01131.000,E,0,0,150308,,*0B\n");
+    test::writeFileBytes(dir / "log.gpx",
+                         "2008/03/15 12:34:56,113.95,E,22.54,N,45,12.5,1,1,,,\r\n");
+    EXPECT_EQ(recogniseTrackFile(dir / "track.txt", {}), TrackFormat::Nmea);
+    EXPECT_EQ(recogniseTrackFile(dir / "log.gpx", {}), TrackFormat::Nav);
+    EXPECT_EQ(recogniseTrackFile(dir / "missing.nav", {}), TrackFormat::Nav);
+    EXPECT_EQ(recogniseTrackFile(dir / "missing.gpx", {TrackFormat::Kml, {}}), TrackFormat::Kml);
+    EXPECT_EQ(recogniseTrackFile(dir / "log.gpx", TrackFormatChoice::gpsbabel("igc")),
+              TrackFormat::Gpsbabel);
+    EXPECT_THROW(recogniseTrackFile(dir / "missing.gpx", {}), TrackImportError);
+    test::writeFileBytes(dir / "flight.igc", "AXXX flight recorder\n");
+    EXPECT_THROW(recogniseTrackFile(dir / "flight.igc", {}), TrackImportError);
+}
+
 TEST(ImportOptionsTest, DescribesWhatItRead) {
     EXPECT_EQ(describeImport(importFile("gpx11_route_extensions.gpx")),
               "5 track points in 2 journeys and 0 landmarks read as gpx\n3 fixes have no time");

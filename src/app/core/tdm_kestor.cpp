@@ -4,7 +4,6 @@
 
 #include "geotag/camera_offset.h"
 #include "tracklog/display_suspension.h"
-#include "tracklog/log_file_reader.h"
 #include "tracklog/value_text.h"
 
 namespace corvane::app {
@@ -230,8 +229,17 @@ std::filesystem::path TdmKestor::resolveLogPath(const QString& fileName) const {
     return path.is_absolute() ? path : environment_.workingDirectory / path;
 }
 
-void TdmKestor::LoadNav(const QString& fileName) {
-    CDSKestor.assign(readLogFile(resolveLogPath(fileName)));
+std::optional<TrackFile> TdmKestor::readLog(const QString& fileName,
+                                            const TrackFormatChoice& format,
+                                            const ProgressCheck& check) const {
+    return readTrackFile(resolveLogPath(fileName),
+                         {format, DayLightSavingTime, environment_.gpsbabelProgram}, check);
+}
+
+void TdmKestor::LoadNav(const QString& fileName, const TrackFormatChoice& format) {
+    TrackFile read = readLog(fileName, format, {}).value();
+    CDSKestor.assign(std::move(read.fixes));
+    FLogImport = std::move(read.import);
 }
 
 FilterCriteria TdmKestor::filterCriteria() const {
@@ -288,9 +296,10 @@ void TdmKestor::ShowLandmarks() {
     showView(prepareView(landmarksState()).value());
 }
 
-std::optional<TdmKestor::NodeId> TdmKestor::OpenLogFile(const QString& fileName) {
+std::optional<TdmKestor::NodeId> TdmKestor::OpenLogFile(const QString& fileName,
+                                                        const TrackFormatChoice& format) {
     // The log it replaces goes with this scope.
-    const std::vector<TrackPoint> replaced = showLog(prepareLog(fileName).value());
+    const std::vector<TrackPoint> replaced = showLog(prepareLog(fileName, format).value());
     return FSelectedNode;
 }
 
@@ -405,13 +414,19 @@ void TdmKestor::showView(PreparedView prepared) {
 }
 
 std::optional<TdmKestor::PreparedLog> TdmKestor::prepareLog(const QString& fileName,
+                                                            const TrackFormatChoice& format,
                                                             const ProgressCheck& check) const {
-    // Reading tells nothing of its progress: the count starts once the fixes are in.
+    // Reading a NAV log tells nothing of its progress: the count starts once the fixes are in.
     if (check && !check(0, 0)) {
         return std::nullopt;
     }
+    std::optional<TrackFile> read = readLog(fileName, format, check);
+    if (!read) {
+        return std::nullopt;
+    }
     PreparedLog prepared;
-    prepared.log = orderLog(readLogFile(resolveLogPath(fileName)));
+    prepared.import = std::move(read->import);
+    prepared.log = orderLog(std::move(read->fixes));
     prepared.state = filterState();
     prepared.state.filterMode = kFilterAllTrack;
     const std::span<const TrackPoint> fixes = prepared.log.fixes;
@@ -463,6 +478,7 @@ std::vector<TrackPoint> TdmKestor::showLog(PreparedLog prepared) {
         FStatistics = std::move(*prepared.statistics);
     }
     FTree = std::move(prepared.tree);
+    FLogImport = std::move(prepared.import);
     FSelectedNode.reset();
     if (prepared.selection) {
         showView(std::move(*prepared.selection));

@@ -14,7 +14,9 @@
 #include "geotag/fix_choice.h"
 #include "geotag/geotag_options.h"
 #include "geotag/mapping_run.h"
+#include "import/track_import.h"
 #include "settings_store.h"
+#include "track_file_reading.h"
 #include "tracklog/date_time.h"
 #include "tracklog/journey_statistics.h"
 #include "tracklog/journey_tree.h"
@@ -43,6 +45,9 @@ public:
         // Where the viewer is looked for, in order; only tested for existence.
         QStringList viewerPaths = {QStringLiteral("/opt/google/earth/pro/google-earth-pro"),
                                    QStringLiteral("/usr/bin/google-earth-pro")};
+        // The program that reads the track formats of its own and lists them; looked up in PATH
+        // when it names no folder.
+        std::string gpsbabelProgram = "gpsbabel";
     };
 
     // The log the device library writes and start-up loads.
@@ -138,10 +143,17 @@ public:
 
     // A log name as the program means it: relative names lie in the start-up directory.
     std::filesystem::path resolveLogPath(const QString& fileName) const;
-    // Replaces the log with the fixes of fileName; a missing file gives an empty, open log. The
-    // file is read in full before anything is discarded: the reader's LogReadError leaves the log
-    // that was open (or the closed store) as it was.
-    void LoadNav(const QString& fileName);
+    // Replaces the log with the fixes of fileName, read in format (by default the one its content,
+    // then its extension, shows); a missing NAV file gives an empty, open log. A file of another
+    // format than NAV gets DayLightSavingTime added to its UTC times, as a download does, so
+    // that photos match it on the same clock. The file is read in full before anything is
+    // discarded: the reader's LogReadError (a TrackImportError for other formats) leaves the log
+    // that was open (or the closed store) as it was, and FLogImport with it.
+    void LoadNav(const QString& fileName, const TrackFormatChoice& format = {});
+    // What the import of the log shown found (counts, and the problems it skipped past, for the
+    // user to hear of; see describeImport); none when the log came from a NAV file. Its fixes are
+    // in CDSKestor.
+    std::optional<ImportedLog> FLogImport;
 
     // ---- Filter --------------------------------------------------------------------------------
 
@@ -175,10 +187,12 @@ public:
     bool windowFilterAllowed() const;
     // The "POI" button: the landmarks. The panel keeps its previous values.
     void ShowLandmarks();
-    // Loads a log (the "Open file" button, and the reload after a download), filters it to all
-    // track fixes and rebuilds the tree. Returns the node the tree selected, if any. Throws the
-    // reader's error; then nothing else happens: the open log, its view and tree stay.
-    std::optional<NodeId> OpenLogFile(const QString& fileName);
+    // Loads a log (the "Open file" button, and the reload after a download) as LoadNav does,
+    // filters it to all track fixes and rebuilds the tree. Returns the node the tree selected, if
+    // any. Throws the reader's error; then nothing else happens: the open log, its view and tree
+    // stay.
+    std::optional<NodeId> OpenLogFile(const QString& fileName,
+                                      const TrackFormatChoice& format = {});
 
     // ---- Views and logs prepared off the UI thread ---------------------------------------------
     // Each change of the view is made in two steps: preparing reads the log, the settings and the
@@ -230,10 +244,14 @@ public:
         JourneyTree tree;
         // The view of the node the tree selects.
         std::optional<PreparedView> selection;
+        // What the import found; none for a NAV log.
+        std::optional<ImportedLog> import;
     };
     // Reads fileName and prepares what OpenLogFile shows; throws the reader's error. None when
-    // check stopped the work.
+    // check stopped the work. check hears first of the bytes an import has read (a NAV log's
+    // reading tells nothing), then of the fixes judged.
     std::optional<PreparedLog> prepareLog(const QString& fileName,
+                                          const TrackFormatChoice& format = {},
                                           const ProgressCheck& check = {}) const;
     // Shows prepared as OpenLogFile does. Returns the fixes it replaced, so that the caller can
     // free them where that keeps no one waiting.
@@ -365,6 +383,9 @@ public:
     void SaveTrackWindowGeometry(const QString& geometry);
 
 private:
+    // Reads a log file as LoadNav and prepareLog do.
+    std::optional<TrackFile> readLog(const QString& fileName, const TrackFormatChoice& format,
+                                     const ProgressCheck& check) const;
     void readSettings();
     void readPhotoMatchingSettings();
     void writeFirstRunSettings();

@@ -101,7 +101,10 @@ QWidget* stacked(QWidget* parent, QWidget* top, QWidget* bottom) {
 }  // namespace
 
 TFrmMain::TFrmMain(TdmKestor& dataModule, TFrmParameters& parameters, DialogProvider& dialogs)
-    : dm_(dataModule), parameters_(parameters), dialogs_(dialogs) {
+    : dm_(dataModule),
+      parameters_(parameters),
+      dialogs_(dialogs),
+      gpsbabelListing_(dataModule.environment().gpsbabelProgram) {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QLatin1String(kInitialCaption));
     setWindowIcon(picture("app"));

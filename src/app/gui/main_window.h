@@ -8,7 +8,9 @@
 #include <optional>
 #include <vector>
 
+#include "gpsbabel_listing.h"
 #include "tdm_kestor.h"
+#include "track_file_filters.h"
 
 class QCheckBox;
 class QComboBox;
@@ -218,12 +220,17 @@ private:
     void setViewWorkBusy(bool busy);
 
     enum class LogLoad { Replace, AtStart };
-    // Loads path into the view as "Open file" does (on viewJob when the file is large), shows its
-    // tree and sizes the grid's columns to it, then runs loaded. A file that cannot be read is
-    // reported; the open log stays, or at start-up none is shown.
+    // Loads path in format into the view as "Open file" does (on viewJob when the file is large,
+    // or read through gpsbabel), shows its tree and sizes the grid's columns to it, then runs
+    // loaded; without loaded, what an import skipped is told in a warning. A file that cannot be
+    // read is reported; the open log stays, or at start-up none is shown.
     void openLog(const QString& path, const std::function<void()>& loaded = {},
-                 LogLoad load = LogLoad::Replace);
+                 LogLoad load = LogLoad::Replace, const TrackFormatChoice& format = {});
     void showLoadedLog(std::vector<TrackPoint> replaced);
+    void logLoaded(const std::function<void()>& loaded);
+    // The "Open file" notice: "File Loaded", and for a file of another format what its import
+    // read and skipped (a warning when it skipped anything).
+    void notifyFileLoaded();
     void logNotLoaded(const QString& message, LogLoad load);
     // Columns of short values (numbers, one letter) take the width of their content and title.
     void fitColumnsToContent();
@@ -280,6 +287,8 @@ private:
     bool shown_ = false;
     bool followingStore_ = false;
     TrackWindow* trackWindow_ = nullptr;
+    // The formats of the open dialog beyond Corvane's own; listed from the first showing on.
+    GpsbabelListing gpsbabelListing_;
 };
 
 }  // namespace corvane::app

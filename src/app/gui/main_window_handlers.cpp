@@ -117,6 +117,7 @@ void TFrmMain::showEvent(QShowEvent* event) {
 }
 
 void TFrmMain::FormShow() {
+    gpsbabelListing_.start();
     const QDate today = QDate::currentDate();
     DatePickerStart->setDate(today);
     DatePickerEnd->setDate(today);

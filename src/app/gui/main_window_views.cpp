@@ -221,31 +221,32 @@ void TFrmMain::TreeView1Click() {
 // ---- Logs
 // ----------------------------------------------------------------------------------------
 
-void TFrmMain::openLog(const QString& path, const std::function<void()>& loaded, LogLoad load) {
+void TFrmMain::openLog(const QString& path, const std::function<void()>& loaded, LogLoad load,
+                       const TrackFormatChoice& format) {
     std::error_code sizeError;
     const std::uintmax_t size = std::filesystem::file_size(dm_.resolveLogPath(path), sizeError);
-    if (sizeError || size <= inlineLimits_.logBytes) {
+    // gpsbabel's time does not follow the file's size.
+    if (format.format != TrackFormat::Gpsbabel && (sizeError || size <= inlineLimits_.logBytes)) {
         // A file without a size is missing or not a file: the reader says which at once.
         try {
-            showLoadedLog(dm_.showLog(dm_.prepareLog(path).value()));
+            showLoadedLog(dm_.showLog(dm_.prepareLog(path, format).value()));
         } catch (const std::exception& error) {
             logNotLoaded(QString::fromStdString(error.what()), load);
             return;
         }
-        if (loaded) {
-            loaded();
-        }
+        logLoaded(loaded);
         return;
     }
     auto prepared = std::make_shared<std::optional<TdmKestor::PreparedLog>>();
     setViewWorkBusy(true);
     viewJob_->setText(tr("Loading %1...").arg(QFileInfo(path).fileName()));
     viewJob_->start(
-        [&dm = dm_, path, prepared, observer = viewWorkObserver_](JobControl& control) {
+        [&dm = dm_, path, format, prepared, observer = viewWorkObserver_](JobControl& control) {
             if (observer) {
                 observer();
             }
-            std::optional<TdmKestor::PreparedLog> log = dm.prepareLog(path, checkOf(control));
+            std::optional<TdmKestor::PreparedLog> log =
+                dm.prepareLog(path, format, checkOf(control));
             // A log nobody will see is freed here rather than on the UI thread.
             if (!control.cancelRequested()) {
                 *prepared = std::move(log);
@@ -268,10 +269,32 @@ void TFrmMain::openLog(const QString& path, const std::function<void()>& loaded,
                 return;
             }
             showLoadedLog(dm_.showLog(std::move(**prepared)));
-            if (loaded) {
-                loaded();
-            }
+            logLoaded(loaded);
         });
+}
+
+void TFrmMain::logLoaded(const std::function<void()>& loaded) {
+    if (loaded) {
+        loaded();
+        return;
+    }
+    // No notice follows this load: what the import skipped must still reach the user.
+    if (dm_.FLogImport && !dm_.FLogImport->problems.empty()) {
+        dialogs_.notify(this, QString::fromStdString(describeImport(*dm_.FLogImport)), dm_.AppTitle,
+                        DialogProvider::Icon::Warning);
+    }
+}
+
+void TFrmMain::notifyFileLoaded() {
+    QString text = QLatin1String(TdmKestor::kFileLoadedMessage);
+    DialogProvider::Icon icon = DialogProvider::Icon::Information;
+    if (dm_.FLogImport) {
+        text += QStringLiteral("\n\n") + QString::fromStdString(describeImport(*dm_.FLogImport));
+        if (!dm_.FLogImport->problems.empty()) {
+            icon = DialogProvider::Icon::Warning;
+        }
+    }
+    dialogs_.notify(this, text, QLatin1String(TdmKestor::kFileLoadedCaption), icon);
 }
 
 void TFrmMain::showLoadedLog(std::vector<TrackPoint> replaced) {
@@ -296,15 +319,14 @@ void TFrmMain::ButtonOpenFileClick() {
     if (viewJob_->isRunning()) {
         return;
     }
-    const auto choice = dialogs_.openFile(this, QString(), QStringLiteral("nav|*.nav"));
+    const TrackFileFilters filters(gpsbabelListing_.formats());
+    const auto choice = dialogs_.openFile(this, QString(), filters.dialogFilter());
     if (!choice) {
         return;
     }
-    openLog(choice->path, [this] {
-        dialogs_.notify(this, QLatin1String(TdmKestor::kFileLoadedMessage),
-                        QLatin1String(TdmKestor::kFileLoadedCaption),
-                        DialogProvider::Icon::Information);
-    });
+    openLog(
+        choice->path, [this] { notifyFileLoaded(); }, LogLoad::Replace,
+        filters.format(choice->filterIndex));
 }
 
 }  // namespace corvane::app

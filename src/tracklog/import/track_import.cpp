@@ -34,40 +34,39 @@ struct Input {
     const std::string_view* bytes;  // null for the file itself
 };
 
-TrackFormat chooseFormat(const Input& input, const ImportOptions& options) {
-    if (options.format.format != TrackFormat::Auto) {
-        return options.format.format;
-    }
-    // A missing log is one the extension names: a missing NAV log reads as an empty one.
-    if (input.bytes == nullptr && !std::filesystem::exists(input.name)) {
-        const auto format = recogniseTrackFormat({}, input.name);
-        if (format == TrackFormat::Nav) {
-            return *format;
+std::string headOf(const std::filesystem::path& file) {
+    FileByteSource source(file);
+    std::string head(kHeadBytes, '\0');
+    std::size_t filled = 0;
+    while (filled < head.size()) {
+        const std::size_t count = source.read(head.data() + filled, head.size() - filled);
+        if (count == 0) {
+            break;
         }
+        filled += count;
     }
-    std::string head;
-    if (input.bytes != nullptr) {
-        head = input.bytes->substr(0, kHeadBytes);
-    } else {
-        FileByteSource file(input.name);
-        head.resize(kHeadBytes);
-        std::size_t filled = 0;
-        while (filled < head.size()) {
-            const std::size_t count = file.read(head.data() + filled, head.size() - filled);
-            if (count == 0) {
-                break;
-            }
-            filled += count;
-        }
-        head.resize(filled);
-    }
-    const auto format = recogniseTrackFormat(head, input.name);
+    head.resize(filled);
+    return head;
+}
+
+TrackFormat recognised(std::string_view head, const std::filesystem::path& name) {
+    const auto format = recogniseTrackFormat(head, name);
     if (!format) {
-        throw TrackImportError(input.name, 0,
+        throw TrackImportError(name, 0,
                                "is no track file Corvane reads (GPX, NMEA, KML, KMZ, gpsbabel's "
                                "unicsv CSV or a NAV log); other formats open through gpsbabel");
     }
     return *format;
+}
+
+TrackFormat chooseFormat(const Input& input, const ImportOptions& options) {
+    if (input.bytes == nullptr) {
+        return recogniseTrackFile(input.name, options.format);
+    }
+    if (options.format.format != TrackFormat::Auto) {
+        return options.format.format;
+    }
+    return recognised(input.bytes->substr(0, kHeadBytes), input.name);
 }
 
 // Below this, more threads cost more than they save.
@@ -157,6 +156,20 @@ TrackImportError::TrackImportError(const std::filesystem::path& file, std::size_
     // With a line, the log reader's own form places the message: "message (FILE, line N)";
     // without one, the message follows the file's name.
     : LogReadError(line == 0 ? placed(file, message) : message, file, line) {}
+
+TrackFormat recogniseTrackFile(const std::filesystem::path& file, const TrackFormatChoice& choice) {
+    if (choice.format != TrackFormat::Auto) {
+        return choice.format;
+    }
+    // A missing log is one the extension names: a missing NAV log reads as an empty one.
+    if (!std::filesystem::exists(file)) {
+        const auto format = recogniseTrackFormat({}, file);
+        if (format == TrackFormat::Nav) {
+            return *format;
+        }
+    }
+    return recognised(headOf(file), file);
+}
 
 ImportedLog importTrackFile(const std::filesystem::path& file, const ImportOptions& options) {
     return importInput({file, nullptr}, options);

@@ -87,6 +87,12 @@ struct ImportCancelled : std::exception {
     const char* what() const noexcept override { return "The import was cancelled"; }
 };
 
+// The format importTrackFile reads file as: the one chosen, or else the one its content (then its
+// extension) shows; a missing file whose name ends in .nav is a NAV log (an empty one). Reads the
+// file's first bytes only. Throws TrackImportError when nothing tells, or the file cannot be
+// read.
+TrackFormat recogniseTrackFile(const std::filesystem::path& file, const TrackFormatChoice& choice);
+
 // Reads a whole track file: the format chosen in options, or the one its content (then its
 // extension) shows. NAV files are read by the log file reader as they stand (no hour offset).
 // Returns a whole log or throws (TrackImportError, LogReadError for NAV, ImportCancelled); no
