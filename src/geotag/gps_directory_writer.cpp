@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "geotag/tiff_structure.h"
@@ -97,10 +98,37 @@ void alignToWord(std::string& out) {
     }
 }
 
-// Every byte range a directory or an out-of-line value of the structure occupies.
+// The thumbnail a directory points to by offset and length (IFD1 of most cameras), if any.
+std::optional<Span> thumbnailSpan(const Directory& directory) {
+    constexpr std::uint16_t kThumbnailOffset = 0x0201;
+    constexpr std::uint16_t kThumbnailLength = 0x0202;
+    std::optional<std::uint32_t> offset;
+    std::optional<std::uint32_t> length;
+    constexpr std::uint16_t kLong = 4;
+    for (const Entry& entry : directory.entries) {
+        if (entry.type != kLong || entry.count != 1) {
+            continue;
+        }
+        if (entry.tag == kThumbnailOffset) {
+            offset = entry.valueField;
+        } else if (entry.tag == kThumbnailLength) {
+            length = entry.valueField;
+        }
+    }
+    if (!offset || !length) {
+        return std::nullopt;
+    }
+    return Span{*offset, std::size_t{*offset} + *length};
+}
+
+// Every byte range the header, a directory, an out-of-line value or a thumbnail of the structure
+// occupies: a damaged block may point a GPS value at any of them.
 std::vector<Span> occupiedSpans(const Structure& structure) {
-    std::vector<Span> spans;
+    std::vector<Span> spans{Span{0, tiff::kHeaderSize}};
     for (const Directory* directory : structure.directories()) {
+        if (const std::optional<Span> thumbnail = thumbnailSpan(*directory)) {
+            spans.push_back(*thumbnail);
+        }
         spans.push_back(directory->span());
         for (const Entry& entry : directory->entries) {
             if (!entry.valueInline()) {

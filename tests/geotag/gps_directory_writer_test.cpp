@@ -226,6 +226,37 @@ INSTANTIATE_TEST_SUITE_P(
                       AppendCase{"a_latitude_stored_inside_the_altitude", {.latitudeAt = 340}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A damaged block may point a coordinate's value at the TIFF header or at the thumbnail: writing
+// there in place would break the block, so the new values go into a new directory.
+TEST(GpsDirectoryWriter, NeverWritesAValueOverTheHeaderOrTheThumbnail) {
+    const struct {
+        const char* name;
+        GpsLayout gps;
+    } cases[] = {
+        {"longitude over the header", {.longitudeAt = 0}},
+        {"latitude over the thumbnail", {.latitudeAt = 380}},
+    };
+    for (const auto& c : cases) {
+        TiffTestBlock block;
+        block.ifd0At(40)
+            .directory(40,
+                       {block.pointer(tiff::kExifPointerTag, 80),
+                        block.pointer(tiff::kGpsPointerTag, 220)},
+                       160)
+            .directory(80, {block.inlined(0x9000, 7, 4, "0230")})
+            .directory(160, {block.pointer(0x0201, 380), block.pointer(0x0202, 24)})
+            .directory(220, gpsEntries(c.gps))
+            .bytes(300, std::string(80, '\x77'))
+            .bytes(380, std::string(24, '\x55'));
+        const std::string in = block.str();
+        const std::string out = tiffWithGpsPosition(in, kPosition);
+        EXPECT_EQ(out.substr(0, 8), in.substr(0, 8)) << c.name;
+        EXPECT_EQ(out.substr(380, 24), in.substr(380, 24)) << c.name;
+        EXPECT_EQ(tiff::readStructure(out).gps->offset, in.size()) << c.name;
+        expectPositionTags(out, ByteOrder::LittleEndian);
+    }
+}
+
 TEST(GpsDirectoryWriter, RefusesABlockItCannotTrust) {
     EXPECT_THROW(tiffWithGpsPosition("not a TIFF block", kPosition), tiff::StructureError);
     TiffTestBlock looping;
