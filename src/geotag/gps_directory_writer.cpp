@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 #include <limits>
-#include <optional>
 #include <vector>
 
 #include "geotag/tiff_structure.h"
@@ -98,38 +97,11 @@ void alignToWord(std::string& out) {
     }
 }
 
-// The thumbnail a directory points to by offset and length (IFD1 of most cameras), if any lies
-// inside the block: one that runs past its end is damaged, and nothing of it can be told apart.
-std::optional<Span> thumbnailSpan(const Directory& directory, std::size_t blockSize) {
-    constexpr std::uint16_t kThumbnailOffset = 0x0201;
-    constexpr std::uint16_t kThumbnailLength = 0x0202;
-    std::optional<std::uint32_t> offset;
-    std::optional<std::uint32_t> length;
-    constexpr std::uint16_t kLong = 4;
-    for (const Entry& entry : directory.entries) {
-        if (entry.type != kLong || entry.count != 1) {
-            continue;
-        }
-        if (entry.tag == kThumbnailOffset) {
-            offset = entry.valueField;
-        } else if (entry.tag == kThumbnailLength) {
-            length = entry.valueField;
-        }
-    }
-    if (!offset || !length || std::size_t{*offset} + *length > blockSize) {
-        return std::nullopt;
-    }
-    return Span{*offset, std::size_t{*offset} + *length};
-}
-
-// Every byte range the header, a directory, an out-of-line value or a thumbnail of the structure
-// occupies: a damaged block may point a GPS value at any of them.
-std::vector<Span> occupiedSpans(const Structure& structure, std::size_t blockSize) {
+// Every byte range the header, a directory or an out-of-line value of the structure occupies: a
+// damaged block may point a GPS value at any of them.
+std::vector<Span> occupiedSpans(const Structure& structure) {
     std::vector<Span> spans{Span{0, tiff::kHeaderSize}};
     for (const Directory* directory : structure.directories()) {
-        if (const std::optional<Span> thumbnail = thumbnailSpan(*directory, blockSize)) {
-            spans.push_back(*thumbnail);
-        }
         spans.push_back(directory->span());
         for (const Entry& entry : directory->entries) {
             if (!entry.valueInline()) {
@@ -169,7 +141,7 @@ const Entry* onlyEntry(const Directory& directory, std::uint16_t tag) {
 
 bool writtenInPlace(std::string& out, const Structure& structure,
                     const std::array<NewValue, 5>& values) {
-    const std::vector<Span> occupied = occupiedSpans(structure, out.size());
+    const std::vector<Span> occupied = occupiedSpans(structure);
     std::array<const Entry*, 5> targets{};
     for (std::size_t i = 0; i < values.size(); ++i) {
         targets[i] = onlyEntry(*structure.gps, values[i].tag);

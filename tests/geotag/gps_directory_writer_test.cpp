@@ -226,54 +226,22 @@ INSTANTIATE_TEST_SUITE_P(
                       AppendCase{"a_latitude_stored_inside_the_altitude", {.latitudeAt = 340}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A block whose IFD1 points to a thumbnail of thumbnailLength bytes at thumbnailAt (24 bytes of
-// 0x55 lie at 380), and whose GPS directory at 220 lays its tags out as gps says.
-std::string blockWithThumbnail(const GpsLayout& gps, std::uint32_t thumbnailAt,
-                               std::uint32_t thumbnailLength) {
+// A damaged block may point a coordinate's value at the TIFF header: writing it there in place
+// would break the block, so the new values go into a new directory, where a second write finds
+// them.
+TEST(GpsDirectoryWriter, NeverWritesAValueOverTheHeader) {
     TiffTestBlock block;
     block.ifd0At(40)
         .directory(
             40,
-            {block.pointer(tiff::kExifPointerTag, 80), block.pointer(tiff::kGpsPointerTag, 220)},
-            160)
+            {block.pointer(tiff::kExifPointerTag, 80), block.pointer(tiff::kGpsPointerTag, 220)}, 0)
         .directory(80, {block.inlined(0x9000, 7, 4, "0230")})
-        .directory(160,
-                   {block.pointer(0x0201, thumbnailAt), block.pointer(0x0202, thumbnailLength)})
-        .directory(220, gpsEntries(gps))
-        .bytes(300, std::string(80, '\x77'))
-        .bytes(380, std::string(24, '\x55'));
-    return block.str();
-}
-
-// A damaged block may point a coordinate's value at the TIFF header or at the thumbnail: writing
-// there in place would break the block, so the new values go into a new directory.
-TEST(GpsDirectoryWriter, NeverWritesAValueOverTheHeaderOrTheThumbnail) {
-    const struct {
-        const char* name;
-        GpsLayout gps;
-    } cases[] = {
-        {"longitude over the header", {.longitudeAt = 0}},
-        {"latitude over the thumbnail", {.latitudeAt = 380}},
-    };
-    for (const auto& c : cases) {
-        const std::string in = blockWithThumbnail(c.gps, 380, 24);
-        const std::string out = tiffWithGpsPosition(in, kPosition);
-        EXPECT_EQ(out.substr(0, 8), in.substr(0, 8)) << c.name;
-        EXPECT_EQ(out.substr(380, 24), in.substr(380, 24)) << c.name;
-        EXPECT_EQ(tiff::readStructure(out).gps->offset, in.size()) << c.name;
-        expectPositionTags(out, ByteOrder::LittleEndian);
-        // The values written stand apart from both: written again, nothing changes.
-        EXPECT_EQ(tiffWithGpsPosition(out, kPosition), out) << c.name;
-    }
-}
-
-// A thumbnail said to run past the block's end (here over the GPS values from 300 on) is no
-// thumbnail to keep: the tags that have their room are written in place, and a second write finds
-// them there.
-TEST(GpsDirectoryWriter, IgnoresAThumbnailThatRunsPastTheBlock) {
-    const std::string in = blockWithThumbnail({}, 300, 0xF0000000);
+        .directory(220, gpsEntries({.longitudeAt = 0}))
+        .bytes(300, std::string(80, '\x77'));
+    const std::string in = block.str();
     const std::string out = tiffWithGpsPosition(in, kPosition);
-    EXPECT_EQ(out.size(), in.size());
+    EXPECT_EQ(out.substr(0, 8), in.substr(0, 8));
+    EXPECT_EQ(tiff::readStructure(out).gps->offset, in.size());
     expectPositionTags(out, ByteOrder::LittleEndian);
     EXPECT_EQ(tiffWithGpsPosition(out, kPosition), out);
 }
