@@ -35,22 +35,12 @@ using corvane::app::SingleInstance;
 using corvane::app::TdmKestor;
 using corvane::app::TFrmMain;
 using corvane::app::TFrmParameters;
+using corvane::app::test::kLog;
 using corvane::app::test::readFile;
 using corvane::app::test::ScriptedDialogs;
 using corvane::app::test::writeFile;
 
 namespace {
-
-// Kinds 1 and 2, journeys 1 to 3, and a landmark.
-constexpr const char* kLog =
-    "2008/03/15 10:00:00,113.90,E,22.50,N,10,5,1,1,,,\r\n"
-    "2008/03/15 10:00:10,113.91,E,22.50,N,20,15,1,1,,,\r\n"
-    "2008/03/15 10:00:20,113.92,E,22.50,N,30,25,1,1,,,\r\n"
-    "2008/03/15 10:30:00,113.93,E,22.50,N,40,12,1,2,,,\r\n"
-    "2008/03/15 10:30:10,113.94,E,22.50,N,50,18,1,2,,,\r\n"
-    "2008/03/15 11:00:00,113.95,E,22.50,N,60,40,2,3,,,\r\n"
-    "2008/03/15 11:00:10,113.96,E,22.50,N,70,45,2,3,,,\r\n"
-    "2008/03/15 11:10:00,113.97,E,22.50,N,80,0,-1,3,,,\r\n";
 
 struct Application : corvane::app::test::ApplicationFixture {
     using ApplicationFixture::ApplicationFixture;
