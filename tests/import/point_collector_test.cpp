@@ -19,9 +19,9 @@ FoundPoint pointAt(double latitude, double longitude, int second = -1) {
     return point;
 }
 
-ImportedLog finished(PointCollector& points, int hourOffset = 0) {
+ImportedLog finished(PointCollector& points) {
     ImportedLog log;
-    points.finish(hourOffset, log);
+    points.finish(log);
     return log;
 }
 
@@ -74,7 +74,7 @@ TEST(PointCollectorTest, WorksOutMissingSpeedsWithinAJourney) {
 }
 
 TEST(PointCollectorTest, RoundsAltitudesToWholeMetresAndAddsTheHourOffset) {
-    PointCollector points;
+    PointCollector points(-3);
     const double altitudes[] = {2.5, -2.5, 100.49, 1e12};
     for (const double altitude : altitudes) {
         FoundPoint point = pointAt(-10, -20, 0);
@@ -82,7 +82,7 @@ TEST(PointCollectorTest, RoundsAltitudesToWholeMetresAndAddsTheHourOffset) {
         points.addTrackPoint(point);
     }
     points.addTrackPoint(pointAt(10, 20));
-    const ImportedLog log = finished(points, -3);
+    const ImportedLog log = finished(points);
     ASSERT_EQ(log.fixes.size(), 5u);
     EXPECT_EQ(log.fixes[0].altitude, 3);
     EXPECT_EQ(log.fixes[1].altitude, -3);
@@ -116,6 +116,60 @@ TEST(PointCollectorTest, KeepsLargeLogsInOrder) {
     ASSERT_EQ(log.fixes.size(), static_cast<std::size_t>(kCount));
     EXPECT_DOUBLE_EQ(log.fixes[123456].latitude, 12.3456);
     EXPECT_EQ(test::timeText(log.fixes[kCount - 1]), "2009/01/01 00:00:00");
+}
+
+// Fills a collector with several chunks of points: journeys that end within and across chunks,
+// landmarks between track points, points without time or with a speed of their own.
+void addMixedPoints(PointCollector& points) {
+    for (int i = 0; i < 150000; ++i) {
+        if (i % 40000 == 0) {
+            points.startSegment();
+        }
+        FoundPoint point = pointAt(45 + i * 1e-5, 7 - i * 1e-5, i % 977 == 0 ? -1 : i);
+        point.altitudeMetres = i % 3 == 0 ? std::nan("") : i * 0.25;
+        if (i % 501 == 0) {
+            point.speedKmh = 12.5;
+        }
+        if (i % 1000 == 999) {
+            points.addLandmark(point);
+        } else {
+            points.addTrackPoint(point);
+        }
+    }
+}
+
+TEST(PointCollectorTest, MakesTheSameFixesAsideAsAtTheEnd) {
+    PointCollector atTheEnd(2);
+    addMixedPoints(atTheEnd);
+    const ImportedLog expected = finished(atTheEnd);
+    PointCollector aside(2);
+    aside.makeFixesAside(1000);  // fewer than come: the room grows
+    addMixedPoints(aside);
+    const ImportedLog log = finished(aside);
+
+    ASSERT_EQ(log.fixes.size(), expected.fixes.size());
+    EXPECT_EQ(log.trackPoints, expected.trackPoints);
+    EXPECT_EQ(log.landmarks, expected.landmarks);
+    EXPECT_EQ(log.journeys, 4u);
+    EXPECT_EQ(log.fixesWithoutTime, expected.fixesWithoutTime);
+    EXPECT_GT(log.fixesWithoutTime, 0u);
+    std::size_t speedsWorkedOut = 0;
+    for (std::size_t i = 0; i < log.fixes.size(); ++i) {
+        const TrackPoint& fix = log.fixes[i];
+        const TrackPoint& want = expected.fixes[i];
+        ASSERT_EQ(fix.gpsDateTime, want.gpsDateTime) << i;
+        ASSERT_EQ(fix.signedLatitude(), want.signedLatitude()) << i;
+        ASSERT_EQ(fix.signedLongitude(), want.signedLongitude()) << i;
+        ASSERT_EQ(fix.isNull(Field::Altitude), want.isNull(Field::Altitude)) << i;
+        ASSERT_EQ(fix.altitude, want.altitude) << i;
+        ASSERT_EQ(fix.isNull(Field::Speed), want.isNull(Field::Speed)) << i;
+        ASSERT_EQ(fix.speed, want.speed) << i;
+        ASSERT_EQ(fix.mode, want.mode) << i;
+        ASSERT_EQ(fix.journeyIndex, want.journeyIndex) << i;
+        speedsWorkedOut += !fix.isNull(Field::Speed) && fix.speed != 12.5 ? 1 : 0;
+    }
+    EXPECT_GT(speedsWorkedOut, 100000u);
+    EXPECT_EQ(test::timeText(log.fixes[1]), "2008/03/15 14:00:01");
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 namespace corvane::import {
 
@@ -62,36 +61,43 @@ bool isNameChar(char c) {
     return (flagsOf(c) & kName) != 0;
 }
 
-// The first c in [from, to), or null. The texts of a point are short: a loop finds the byte before
-// a library call would have started.
-const char* findByte(const char* from, const char* to, char c) {
-    constexpr std::ptrdiff_t kShort = 32;
-    const char* const shortEnd = to - from > kShort ? from + kShort : to;
-    for (const char* at = from; at != shortEnd; ++at) {
-        if (*at == c) {
-            return at;
-        }
-    }
-    return static_cast<const char*>(
-        std::memchr(shortEnd, c, static_cast<std::size_t>(to - shortEnd)));
-}
-
-// What a text between markup is made of, worked out in one pass over it.
+// What a text between markup is made of.
 struct TextSummary {
     std::size_t lineEnds = 0;
     bool blanksOnly = true;
     bool plain = true;  // every character stands in plain text as it is (CR does not)
 };
 
-TextSummary summarise(const char* from, const char* to) {
+// The '<' that ends a text starting at from, or null when to comes first; the text is summarised
+// on the way. The texts of a point are short: one loop that looks at each byte once costs less
+// than a search followed by a second pass.
+const char* scanText(const char* from, const char* to, TextSummary& summary) {
     std::size_t lineEnds = 0;
     unsigned common = kBlank | kText;
     for (const char* c = from; c != to; ++c) {
+        if (*c == '<') {
+            summary = {lineEnds / kLineFeed, (common & kBlank) != 0, (common & kText) != 0};
+            return c;
+        }
         const unsigned flags = flagsOf(*c);
         lineEnds += flags & kLineFeed;
         common &= flags;
     }
-    return {lineEnds / kLineFeed, (common & kBlank) != 0, (common & kText) != 0};
+    return nullptr;
+}
+
+// The closing quote of an attribute value starting at from, or null when to comes first; plain
+// tells whether every character on the way stands in a plain value as it is.
+const char* scanValue(const char* from, const char* to, char quote, bool& plain) {
+    unsigned common = kValue;
+    for (const char* c = from; c != to; ++c) {
+        if (*c == quote) {
+            plain = common != 0;
+            return c;
+        }
+        common &= flagsOf(*c);
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -194,15 +200,12 @@ PlainRunScanner::Outcome PlainRunScanner::parseStartTag(const char*& at, const c
             return Outcome::NotPlain;
         }
         const char* valueStart = p + 1;
-        const char* valueEnd = static_cast<const char*>(findByte(valueStart, end, quote));
+        bool plainValue = false;
+        const char* valueEnd = scanValue(valueStart, end, quote, plainValue);
         if (valueEnd == nullptr) {
             return Outcome::Incomplete;
         }
-        unsigned common = kValue;
-        for (const char* c = valueStart; c != valueEnd; ++c) {
-            common &= flagsOf(*c);
-        }
-        if (common == 0) {
+        if (!plainValue) {
             return Outcome::NotPlain;
         }
         // A repeated attribute is an error the parser reports.
@@ -238,11 +241,11 @@ PlainRunScanner::Outcome PlainRunScanner::parseElement(const char*& at, const ch
     if (!empty) {
         for (;;) {
             const char* textStart = p;
-            p = findByte(p, end, '<');
+            TextSummary summary;
+            p = scanText(p, end, summary);
             if (p == nullptr || end - p < 2) {
                 return Outcome::Incomplete;
             }
-            const TextSummary summary = summarise(textStart, p);
             lineEnds_ += summary.lineEnds;
             if (p[1] == '/') {
                 if (!hasChildren) {

@@ -24,31 +24,121 @@ bool isOnTheGlobe(double latitude, double longitude) {
 
 }  // namespace
 
-void PointCollector::SpeedFiller::fill(Record* records, std::size_t count) {
-    for (Record* record = records; record != records + count; ++record) {
-        if (record->journey == 0) {
-            continue;
-        }
-        const Record* previous = previous_;
-        if (std::isnan(record->speedKmh) && previous != nullptr &&
-            previous->journey == record->journey && previous->utcSeconds != 0 &&
-            record->utcSeconds > previous->utcSeconds) {
-            const long double kilometres =
-                GeoDistance(kUnitKilometres, previous->latitude, previous->longitude,
-                            record->latitude, record->longitude);
-            const double hours =
-                static_cast<double>(record->utcSeconds - previous->utcSeconds) / kSecondsPerHour;
-            record->speedKmh = static_cast<double>(kilometres) / hours;
-        }
-        previous_ = record;
-    }
-}
-
-// Takes whole chunks of records in order and fills their speeds while the reader goes on.
-class PointCollector::SpeedThread {
+// Turns records into fixes in file order: works out a missing speed from the distance and time
+// to the track point before in the same journey, where both have times that differ; adds the
+// hour offset; counts what the log holds.
+class PointCollector::FixMaker {
 public:
-    SpeedThread() : thread_([this] { run(); }) {}
-    ~SpeedThread() {
+    FixMaker(int hourOffset, std::size_t expectedPoints)
+        : offsetSeconds_(std::int64_t{hourOffset} * 3600) {
+        fixes_.reserve(expectedPoints);
+    }
+
+    void make(Record* records, std::size_t count) {
+        fillSpeeds(records, count);
+        for (const Record* record = records; record != records + count; ++record) {
+            addFix(*record);
+        }
+    }
+
+    // Moves the fixes and their counts into log.
+    void finish(ImportedLog& log) {
+        log.trackPoints = trackPoints_;
+        log.landmarks = landmarks_;
+        log.fixesWithoutTime = fixesWithoutTime_;
+        log.fixes = std::move(fixes_);
+    }
+
+private:
+    static bool needsSpeed(const Record& record) {
+        return record.journey != 0 && std::isnan(record.speedKmh);
+    }
+
+    // The distances along the track points of a chunk come in one walk, which works out each
+    // position's trigonometry once instead of twice; a chunk that needs no speed skips it.
+    void fillSpeeds(Record* records, std::size_t count) {
+        if (std::none_of(records, records + count, needsSpeed)) {
+            for (const Record* record = records; record != records + count; ++record) {
+                previous_ = record->journey != 0 ? *record : previous_;
+            }
+            return;
+        }
+        walk_.assign(1, {previous_.latitude, previous_.longitude});
+        for (const Record* record = records; record != records + count; ++record) {
+            if (record->journey != 0) {
+                walk_.push_back({record->latitude, record->longitude});
+            }
+        }
+        kilometres_.resize(walk_.size());
+        GeoDistancesAlong(kUnitKilometres, walk_, kilometres_);
+        std::size_t step = 0;
+        for (Record* record = records; record != records + count; ++record) {
+            if (record->journey == 0) {
+                continue;
+            }
+            ++step;
+            // The first record's stand-in has journey 0, which no track point has.
+            if (std::isnan(record->speedKmh) && previous_.journey == record->journey &&
+                previous_.utcSeconds != 0 && record->utcSeconds > previous_.utcSeconds) {
+                const double hours =
+                    static_cast<double>(record->utcSeconds - previous_.utcSeconds) /
+                    kSecondsPerHour;
+                record->speedKmh = kilometres_[step] / hours;
+            }
+            // A copy: the chunk that holds it may be freed before the next record comes.
+            previous_ = *record;
+        }
+    }
+
+    void addFix(const Record& record) {
+        TrackPoint& fix = fixes_.emplace_back();
+        if (record.utcSeconds != 0) {
+            fix.gpsDateTime = DateTime::fromSeconds(record.utcSeconds + offsetSeconds_);
+        } else {
+            ++fixesWithoutTime_;
+        }
+        fix.latitude = std::fabs(record.latitude);
+        fix.ns = record.latitude < 0 ? south_ : north_;
+        fix.longitude = std::fabs(record.longitude);
+        fix.ew = record.longitude < 0 ? west_ : east_;
+        if (record.altitude != kNoAltitude) {
+            fix.altitude = record.altitude;
+        } else {
+            fix.setNull(Field::Altitude, true);
+        }
+        if (std::isnan(record.speedKmh)) {
+            fix.setNull(Field::Speed, true);
+        } else {
+            fix.speed = record.speedKmh;
+        }
+        if (record.journey == 0) {
+            fix.mode = -1;
+            ++landmarks_;
+        } else {
+            fix.mode = 1;
+            fix.journeyIndex = record.journey;
+            ++trackPoints_;
+        }
+    }
+
+    const LetterText north_{"N"}, south_{"S"}, east_{"E"}, west_{"W"};
+    const std::int64_t offsetSeconds_;
+    Record previous_{};  // the last track point
+    std::vector<GeoPoint> walk_;
+    std::vector<double> kilometres_;
+    std::vector<TrackPoint> fixes_;
+    std::size_t trackPoints_ = 0;
+    std::size_t landmarks_ = 0;
+    std::size_t fixesWithoutTime_ = 0;
+};
+
+// Takes whole chunks of records in order, makes their fixes and frees them while the reader goes
+// on.
+class PointCollector::AsideThread {
+public:
+    AsideThread(int hourOffset, std::size_t expectedPoints)
+        : maker_(hourOffset, expectedPoints), thread_([this] { run(); }) {}
+    ~AsideThread() {
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
@@ -57,44 +147,46 @@ public:
         thread_.join();
     }
 
-    void hand(Record* records, std::size_t count) {
+    void hand(Chunk records, std::size_t count) {
         {
             std::lock_guard lock(mutex_);
-            pending_.push_back({records, count});
+            pending_.push_back({std::move(records), count});
         }
         changed_.notify_all();
     }
-    // Waits until every record handed over has its speed.
-    void drain() {
+    // Waits until every record handed over is a fix, and moves the fixes into log.
+    void finish(ImportedLog& log) {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return pending_.empty() && !busy_; });
+        maker_.finish(log);
     }
 
 private:
     struct Stretch {
-        Record* records;
+        Chunk records;
         std::size_t count;
     };
 
     void run() {
-        SpeedFiller filler;
         std::unique_lock lock(mutex_);
         for (;;) {
             changed_.wait(lock, [&] { return stopping_ || !pending_.empty(); });
             if (stopping_) {
                 return;
             }
-            const Stretch stretch = pending_.front();
+            Stretch stretch = std::move(pending_.front());
             pending_.pop_front();
             busy_ = true;
             lock.unlock();
-            filler.fill(stretch.records, stretch.count);
+            maker_.make(stretch.records.get(), stretch.count);
+            stretch.records.reset();
             lock.lock();
             busy_ = false;
             changed_.notify_all();
         }
     }
 
+    FixMaker maker_;  // the thread's alone until finish
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Stretch> pending_;
@@ -103,12 +195,12 @@ private:
     std::thread thread_;
 };
 
-PointCollector::PointCollector() = default;
+PointCollector::PointCollector(int hourOffset) : hourOffset_(hourOffset) {}
 PointCollector::~PointCollector() = default;
 
-void PointCollector::workOutSpeedsAside() {
+void PointCollector::makeFixesAside(std::size_t expectedPoints) {
     assert(size_ == 0);
-    speedThread_ = std::make_unique<SpeedThread>();
+    aside_ = std::make_unique<AsideThread>(hourOffset_, expectedPoints);
 }
 
 void PointCollector::add(const FoundPoint& point, std::int32_t journey) {
@@ -130,8 +222,8 @@ void PointCollector::add(const FoundPoint& point, std::int32_t journey) {
     if (!(point.speedKmh >= 0)) {
         record.speedKmh = std::nan("");
     }
-    if (speedThread_ && size_ % kChunkRecords == 0) {
-        speedThread_->hand(chunks_.back().get(), kChunkRecords);
+    if (aside_ && size_ % kChunkRecords == 0) {
+        aside_->hand(std::move(chunks_.back()), kChunkRecords);
     }
 }
 
@@ -149,61 +241,28 @@ void PointCollector::addLandmark(const FoundPoint& point) {
 
 void PointCollector::setTime(std::size_t index, DateTime time) {
     // A speed worked out already would have used the time it had.
-    assert(!speedThread_);
+    assert(!aside_);
     at(index).utcSeconds = time.seconds();
 }
 
-void PointCollector::finish(int hourOffset, ImportedLog& log) {
-    if (speedThread_) {
+void PointCollector::finish(ImportedLog& log) {
+    if (aside_) {
         if (size_ % kChunkRecords != 0) {
-            speedThread_->hand(chunks_.back().get(), size_ % kChunkRecords);
+            aside_->hand(std::move(chunks_.back()), size_ % kChunkRecords);
         }
-        speedThread_->drain();
-        speedThread_.reset();
+        aside_->finish(log);
+        aside_.reset();
     } else {
         // Here only once every time is known: KML gives some after their points.
-        SpeedFiller speeds;
+        FixMaker maker(hourOffset_, size_);
         for (std::size_t first = 0; first < size_; first += kChunkRecords) {
-            speeds.fill(&at(first), std::min(kChunkRecords, size_ - first));
+            Chunk& chunk = chunks_[first / kChunkRecords];
+            maker.make(chunk.get(), std::min(kChunkRecords, size_ - first));
+            chunk.reset();
         }
-    }
-    const LetterText north("N"), south("S"), east("E"), west("W");
-    const std::int64_t offsetSeconds = std::int64_t{hourOffset} * 3600;
-    std::vector<TrackPoint> fixes;
-    fixes.reserve(size_);
-    for (std::size_t index = 0; index < size_; ++index) {
-        const Record& record = at(index);
-        TrackPoint& fix = fixes.emplace_back();
-        if (record.utcSeconds != 0) {
-            fix.gpsDateTime = DateTime::fromSeconds(record.utcSeconds + offsetSeconds);
-        } else {
-            ++log.fixesWithoutTime;
-        }
-        fix.latitude = std::fabs(record.latitude);
-        fix.ns = record.latitude < 0 ? south : north;
-        fix.longitude = std::fabs(record.longitude);
-        fix.ew = record.longitude < 0 ? west : east;
-        if (record.altitude != kNoAltitude) {
-            fix.altitude = record.altitude;
-        } else {
-            fix.setNull(Field::Altitude, true);
-        }
-        if (std::isnan(record.speedKmh)) {
-            fix.setNull(Field::Speed, true);
-        } else {
-            fix.speed = record.speedKmh;
-        }
-        if (record.journey == 0) {
-            fix.mode = -1;
-            ++log.landmarks;
-        } else {
-            fix.mode = 1;
-            fix.journeyIndex = record.journey;
-            ++log.trackPoints;
-        }
+        maker.finish(log);
     }
     log.journeys = static_cast<std::size_t>(journeys_);
-    log.fixes = std::move(fixes);
     chunks_.clear();
     size_ = 0;
 }

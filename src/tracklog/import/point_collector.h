@@ -20,19 +20,22 @@ struct FoundPoint {
     double speedKmh = std::nan("");
 };
 
-// Gathers the points of a file in a compact form and turns them into fixes at the end. A
+// Gathers the points of a file in a compact form and turns them into fixes a chunk at a time. A
 // million-point file must fit in a small memory budget: a compact record takes about half a
-// fix, the records grow with the file, and the fixes are made in one exactly sized vector.
+// fix, and each chunk of records is freed as soon as its fixes are made.
 class PointCollector {
 public:
-    PointCollector();
+    // hourOffset: added to every time, as downloads do.
+    explicit PointCollector(int hourOffset = 0);
     ~PointCollector();
     PointCollector(const PointCollector&) = delete;
     PointCollector& operator=(const PointCollector&) = delete;
 
-    // Works the speeds out on a thread of their own as the points come, before any is added: for
-    // large inputs whose reader never changes the time of a point it added (only KML does).
-    void workOutSpeedsAside();
+    // Works the speeds out and makes the fixes on a thread of their own as the points come,
+    // before any is added: for large inputs whose reader never changes the time of a point it
+    // added (only KML does). expectedPoints: room reserved for the fixes at once, so that they
+    // are never copied; more may come.
+    void makeFixesAside(std::size_t expectedPoints);
 
     // The next track point starts a new journey (a track segment or a route). Segments without
     // points take no journey number.
@@ -43,11 +46,11 @@ public:
 
     std::size_t size() const { return size_; }
     // Gives the point at index (from size() before it was added) a time found after it, as KML
-    // tracks may list their times after their positions. Not with concurrent speeds.
+    // tracks may list their times after their positions. Not with fixes made aside.
     void setTime(std::size_t index, DateTime time);
 
     // The fixes in file order, speeds worked out where the file gave none; empties the collector.
-    void finish(int hourOffset, ImportedLog& log);
+    void finish(ImportedLog& log);
 
 private:
     // 40 bytes a point.
@@ -63,24 +66,17 @@ private:
     // Records live in chunks that never move: a growing vector would copy them and touch twice
     // the memory.
     static constexpr std::size_t kChunkRecords = 1 << 16;
+    using Chunk = std::unique_ptr<Record[]>;
 
-    // Works out missing speeds over the records in file order, a stretch at a time: from the
-    // distance and time to the track point before in the same journey, where both have times
-    // that differ.
-    class SpeedFiller {
-    public:
-        void fill(Record* records, std::size_t count);
-
-    private:
-        const Record* previous_ = nullptr;
-    };
-    class SpeedThread;
+    class FixMaker;
+    class AsideThread;
 
     Record& at(std::size_t index) { return chunks_[index / kChunkRecords][index % kChunkRecords]; }
     void add(const FoundPoint& point, std::int32_t journey);
 
-    std::unique_ptr<SpeedThread> speedThread_;
-    std::vector<std::unique_ptr<Record[]>> chunks_;
+    int hourOffset_;
+    std::unique_ptr<AsideThread> aside_;
+    std::vector<Chunk> chunks_;  // those handed aside are null
     std::size_t size_ = 0;
     std::int32_t journeys_ = 0;
     bool segmentPending_ = true;

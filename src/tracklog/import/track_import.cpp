@@ -71,12 +71,15 @@ TrackFormat chooseFormat(const Input& input, const ImportOptions& options) {
 
 // Below this, more threads cost more than they save.
 constexpr std::uint64_t kScanAheadBytes = 4 << 20;
+// Room for a fix is reserved per this many bytes of a large input: a GPX point or an NMEA fix
+// takes more, and room no fix fills costs address space only. Denser files grow the room.
+constexpr std::uint64_t kBytesPerPointAtLeast = 24;
 
 void readStream(TrackFormat format, ByteSource& source, std::uint64_t size,
                 const std::filesystem::path& name, PointCollector& points, ImportedLog& log) {
     const bool large = size >= kScanAheadBytes;
     if (large && format != TrackFormat::Kml && format != TrackFormat::Kmz) {
-        points.workOutSpeedsAside();
+        points.makeFixesAside(static_cast<std::size_t>(size / kBytesPerPointAtLeast));
     }
     switch (format) {
         case TrackFormat::Gpx:
@@ -119,7 +122,7 @@ ImportedLog importInput(const Input& input, const ImportOptions& options) {
     }
     ImportedLog log;
     log.format = format;
-    PointCollector points;
+    PointCollector points(options.hourOffset);
     try {
         if (format == TrackFormat::Gpsbabel) {
             if (input.bytes != nullptr) {
@@ -145,7 +148,7 @@ ImportedLog importInput(const Input& input, const ImportOptions& options) {
         throw TrackImportError(input.name, 0, error.what());
     }
     checkCancel(options);
-    points.finish(options.hourOffset, log);
+    points.finish(log);
     return log;
 }
 
