@@ -1,7 +1,6 @@
 #include "tracklog/log_file_reader.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -222,18 +221,6 @@ private:
                        file, 0);
 }
 
-// Asks the kernel to back the untouched room reserved for fixes with 2 MB pages: a million fixes
-// otherwise take tens of thousands of page faults as they are filled in, a good part of a load's
-// system time. Only the whole large pages inside the room are advised; the advice is a hint.
-void adviseLargePages(void* start, std::size_t bytes) {
-    constexpr std::uintptr_t kLarge = std::uintptr_t{2} << 20;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(start) + kLarge - 1) & ~(kLarge - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(kLarge - 1);
-    if (end > begin) {
-        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-    }
-}
-
 // Room for the fixes of a text of this many bytes, reserved once: log lines are longer than 24
 // bytes, and room that no fix fills costs address space only, never memory, while too little
 // would copy every fix on the way.
@@ -249,7 +236,6 @@ public:
         if (pieces_.empty() || pieces_.back().size() == kPieceFixes) {
             std::vector<TrackPoint>& piece = pieces_.emplace_back();
             piece.reserve(kPieceFixes);
-            adviseLargePages(piece.data(), kPieceFixes * sizeof(TrackPoint));
         }
         pieces_.back().push_back(std::move(fix));
     }
@@ -299,7 +285,6 @@ PartRead<Fixes> readPart(const ReadAt& readAt, std::uint64_t begin, std::uint64_
     if constexpr (std::is_same_v<Fixes, std::vector<TrackPoint>>) {
         // Room for the fixes of the whole text, so the second half's join without moving these.
         part.fixes.reserve(expectedFixes(textSize));
-        adviseLargePages(part.fixes.data(), part.fixes.capacity() * sizeof(TrackPoint));
     }
     LineSource source(readAt, begin, recordsEnd, textSize);
     RecordReader reader(source, encoding, file);
