@@ -8,12 +8,15 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <span>
 #include <system_error>
+#include <thread>
 
 #include "export/kmz_block_relay.h"
 #include "export/kmz_crc32.h"
 #include "export/kmz_zip_writer.h"
+#include "tracklog/closable_queue.h"
 
 namespace corvane {
 
@@ -99,35 +102,94 @@ void packPreview(ZipWriter& zip, const KmzPhoto& photo, const KmzPhotoPreview& p
 
 }  // namespace
 
-void writeKmzArchive(SafeReplace& file, const std::string& kmlName, const Deflater& kml,
-                     const std::vector<KmzPhoto>& photos, const KmzPhotoPreview& preview,
-                     const std::atomic<bool>& cancel) {
+// Packs the photos in the order they come, on a thread of its own; the relay beside it writes
+// each block while the next is read.
+class KmzArchiveWriter::Packer {
+public:
+    Packer(SafeReplace& file, const KmzPhotoPreview& preview, const std::atomic<bool>& cancel)
+        : file_(file), preview_(preview), cancel_(cancel), zip_(file.descriptor()), thread_([this] {
+              run();
+          }) {}
+    ~Packer() {
+        if (thread_.joinable()) {
+            photos_.abandon();
+            thread_.join();
+        }
+    }
+    Packer(const Packer&) = delete;
+    Packer& operator=(const Packer&) = delete;
+
+    void hand(KmzPhoto photo) { photos_.push(std::move(photo)); }
+
+    // Waits until every photo handed over is packed; the archive is the caller's from then on.
+    // Throws what packing threw.
+    ZipWriter& packed() {
+        photos_.close();
+        thread_.join();
+        if (failure_) {
+            std::rethrow_exception(failure_);
+        }
+        return zip_;
+    }
+
+private:
+    void run() {
+        try {
+            BlockRelay relay(kBlockSize, [this](std::string_view bytes, std::uint64_t offset) {
+                zip_.write(offset, bytes);
+                // The disk may start on the photo now rather than at the commit, and work while
+                // the next ones are read. Only a hint: the commit's sync is what counts.
+                ::sync_file_range(file_.descriptor(), static_cast<off64_t>(offset),
+                                  static_cast<off64_t>(bytes.size()), SYNC_FILE_RANGE_WRITE);
+            });
+            while (const std::optional<KmzPhoto> photo = photos_.pop()) {
+                if (cancel_.load()) {
+                    throw KmzCancelled();
+                }
+                if (photo->byPreview) {
+                    packPreview(zip_, *photo, preview_);
+                } else {
+                    packPhoto(zip_, relay, *photo);
+                }
+            }
+            relay.wait();
+        } catch (const std::system_error& error) {
+            failure_ =
+                std::make_exception_ptr(FileWriteError(file_.target(), error.code().value()));
+        } catch (...) {
+            failure_ = std::current_exception();
+        }
+    }
+
+    SafeReplace& file_;
+    const KmzPhotoPreview& preview_;
+    const std::atomic<bool>& cancel_;
+    ZipWriter zip_;  // the thread's alone until packed() returns
+    std::exception_ptr failure_;
+    ClosableQueue<KmzPhoto> photos_;
+    std::thread thread_;
+};
+
+KmzArchiveWriter::KmzArchiveWriter(SafeReplace& file, const KmzPhotoPreview& preview,
+                                   const std::atomic<bool>& cancel)
+    : packer_(std::make_unique<Packer>(file, preview, cancel)), file_(file) {}
+
+KmzArchiveWriter::~KmzArchiveWriter() = default;
+
+void KmzArchiveWriter::pack(KmzPhoto photo) {
+    packer_->hand(std::move(photo));
+}
+
+void KmzArchiveWriter::finish(const std::string& kmlName, const Deflater& kml) {
+    ZipWriter& zip = packer_->packed();
     try {
-        ZipWriter zip(file.descriptor());
+        const std::size_t document = zip.entryCount();
         zip.addEntry({kmlName, ZipEntry::Method::Deflated, kml.level(), kml.crc32(), kml.size(),
                       kml.deflated().size(), std::time(nullptr)},
                      kml.deflated());
-        BlockRelay relay(kBlockSize, [&zip, &file](std::string_view bytes, std::uint64_t offset) {
-            zip.write(offset, bytes);
-            // The disk may start on the photo now rather than at the commit, and work while
-            // the next ones are read. Only a hint: the commit's sync is what counts.
-            ::sync_file_range(file.descriptor(), static_cast<off64_t>(offset),
-                              static_cast<off64_t>(bytes.size()), SYNC_FILE_RANGE_WRITE);
-        });
-        for (const KmzPhoto& photo : photos) {
-            if (cancel.load()) {
-                throw KmzCancelled();
-            }
-            if (photo.byPreview) {
-                packPreview(zip, photo, preview);
-            } else {
-                packPhoto(zip, relay, photo);
-            }
-        }
-        relay.wait();
-        zip.finish();
+        zip.finish(document);
     } catch (const std::system_error& error) {
-        throw FileWriteError(file.target(), error.code().value());
+        throw FileWriteError(file_.target(), error.code().value());
     }
 }
 

@@ -74,11 +74,11 @@ bool isExported(std::size_t position, int recordInterval, bool stop, std::string
 
 using Outcome = KmzExportResult::Outcome;
 
-// Builds the document fix by fix, choosing each exported fix's photo as it goes; stops early,
-// answering Cancelled, once cancel is set.
+// Builds the document fix by fix, choosing each exported fix's photo as it goes and handing each
+// new photo to the archive at once; stops early, answering Cancelled, once cancel is set.
 Outcome buildDocument(const LogStore& store, const KmzExportOptions& options,
                       const KmzProgress& progress, const std::atomic<bool>& cancel,
-                      KmzPhotoPlan& plan, Deflater& deflater) {
+                      KmzPhotoPlan& plan, Deflater& deflater, KmzArchiveWriter& archive) {
     std::ostream kml(&deflater);
     KmzDocumentBuilder document(kml, options);
     const std::size_t count = store.recordCount();
@@ -90,7 +90,11 @@ Outcome buildDocument(const LogStore& store, const KmzExportOptions& options,
         const std::string_view fileName = utf8Prefix(fix.fileName.view(), kMaxFileNameCharacters);
         const bool stop = row + 1 == count;
         if (isExported(row + 1, options.recordInterval, stop, fileName)) {
+            const std::size_t photosBefore = plan.photos().size();
             const auto photo = fileName.empty() ? std::nullopt : plan.add(fix, fileName);
+            if (plan.photos().size() != photosBefore) {
+                archive.pack(plan.photos().back());
+            }
             document.add(fix, stop, photo ? &plan.photos()[*photo].archiveName : nullptr);
         }
         if (progress) {
@@ -111,11 +115,13 @@ Outcome writeKmz(const LogStore& store, const std::filesystem::path& target,
     SafeReplace archive(target);
     const std::string kmlName = options.name + ".kml";
     KmzPhotoPlan plan(kmlName, options.photoPreview);
+    KmzArchiveWriter writer(archive, options.photoPreview, cancel);
     Deflater deflater(kKmlDeflateLevel);
-    if (buildDocument(store, options, progress, cancel, plan, deflater) == Outcome::Cancelled) {
+    if (buildDocument(store, options, progress, cancel, plan, deflater, writer) ==
+        Outcome::Cancelled) {
         return Outcome::Cancelled;
     }
-    writeKmzArchive(archive, kmlName, deflater, plan.photos(), options.photoPreview, cancel);
+    writer.finish(kmlName, deflater);
     archive.commit();
     skipped = plan.skipped();
     return Outcome::Written;

@@ -166,7 +166,14 @@ void ZipWriter::setLastCrc32(std::uint32_t crc32) {
     writeLocalHeader(entries_.back());
 }
 
-void ZipWriter::finish() {
+void ZipWriter::finish(std::size_t listedFirst) {
+    if (listedFirst != 0 && listedFirst >= entries_.size()) {
+        throw std::out_of_range("No ZIP entry to list first");
+    }
+    if (!entries_.empty()) {
+        std::rotate(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(listedFirst),
+                    entries_.begin() + static_cast<std::ptrdiff_t>(listedFirst) + 1);
+    }
     const std::uint64_t directoryOffset = end_;
     LittleEndian directory;
     for (const Written& written : entries_) {

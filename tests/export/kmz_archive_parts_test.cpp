@@ -11,6 +11,7 @@
 #include <ostream>
 #include <random>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -237,6 +238,28 @@ TEST_F(ZipWriterTest, WritesWhatUnzipZipinfoPythonAndLibzipRead) {
         "for i in zipfile.ZipFile(sys.argv[1]).infolist(): print(i.date_time[0])' " +
         test::shellQuoted(archive_.string()));
     EXPECT_EQ(dates.output, "2008\n2008\n2008\n1980\n2008\n") << "local times, clamped to 1980";
+}
+
+// The entry written last but listed first, as a KMZ's document goes in after its photos: every
+// reader finds it first, and unzip and libzip find each local header where the directory says.
+TEST_F(ZipWriterTest, ListsAnEntryFirstThatWasWrittenLast) {
+    const std::string photo = test::jpegBytes(randomBytes(70000, 3));
+    addStored("IMG_0001.jpg", photo, 1205584496);
+    addStored("IMG_0002.jpg", "second", 1205584496);
+    addStored("doc.kml", "<kml/>", 1205584496);
+    zip_.finish(2);
+
+    const auto unzip = test::runCommand("unzip -tq " + test::shellQuoted(archive_.string()));
+    EXPECT_EQ(unzip.exitCode, 0) << unzip.output;
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"doc.kml", "<kml/>"}, {"IMG_0001.jpg", photo}, {"IMG_0002.jpg", "second"}};
+    EXPECT_EQ(readWithLibzip(1 << 20), expected);
+    const auto python = test::readArchive(archive_);
+    ASSERT_EQ(python.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(python[i].name, expected[i].first);
+    }
+    EXPECT_THROW(ZipWriter(fd_).finish(1), std::out_of_range) << "no second entry to list first";
 }
 
 // The CRC-32 of count zero bytes, without making them.

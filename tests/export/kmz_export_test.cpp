@@ -11,8 +11,12 @@
 #include <optional>
 #include <regex>
 
+#include "export/kmz_archive.h"
+#include "export/kmz_deflater.h"
+#include "export/kmz_photo_plan.h"
 #include "export_test_fixes.h"
 #include "file_size_limit.h"
+#include "fileio/safe_replace.h"
 #include "kmz_test_archive.h"
 #include "test_paths.h"
 
@@ -175,7 +179,7 @@ TEST_F(KmzExportTest, FillsNamesSpeedsAndShiftedTimes) {
     EXPECT_EQ(matches(kml(), "<timePosition>([^<]*)<").front(), "2008-03-15T03:00:00Z");
 }
 
-TEST_F(KmzExportTest, StoresPhotosUnderDistinctNamesAfterTheDeflatedDocument) {
+TEST_F(KmzExportTest, ListsTheDeflatedDocumentFirstThenPhotosUnderDistinctNames) {
     auto fixes = test::numberedFixes(6);
     fixes[1].path = photo("a", "IMG_0001.JPG", "first photo").string();
     fixes[1].fileName = "IMG_0001.JPG";
@@ -193,6 +197,9 @@ TEST_F(KmzExportTest, StoresPhotosUnderDistinctNamesAfterTheDeflatedDocument) {
     store_.assign(fixes);
     ASSERT_TRUE(run(10).written());
 
+    // The photos are written while the document is built, and the document after them.
+    const auto unzip = test::runCommand("unzip -tq " + test::shellQuoted(archive_.string()));
+    EXPECT_EQ(unzip.exitCode, 0) << unzip.output;
     const auto entries = readArchive(archive_);
     ASSERT_EQ(entries.size(), 4u);
     EXPECT_EQ(entries[0].name, "Corvane.kml");
@@ -282,7 +289,9 @@ TEST_F(KmzExportTest, AFailedExportKeepsTheOldArchive) {
     assignWithPhoto(3, 1, "gone.jpg");
     const std::filesystem::path gone = dir_ / "p" / "gone.jpg";
     // The photo, chosen while the document is built, then taken away or swapped for a link to
-    // a file that must not be packed: the archive is not written at all.
+    // a file that must not be packed before the archive opens it again: the archive is not
+    // written at all. The archive packs each photo as soon as it is chosen, so the change comes
+    // between the two here.
     const struct {
         std::function<void()> change;
         std::string reason;
@@ -296,17 +305,25 @@ TEST_F(KmzExportTest, AFailedExportKeepsTheOldArchive) {
     };
     for (const auto& change : changes) {
         photo("p", "gone.jpg", "gone.jpg");
-        const auto result = exportViewToKmz(
-            store_, archive_, {},
-            [&](std::size_t visited) {
-                if (visited == 3) {
-                    change.change();
-                }
-            },
-            cancel_);
-        EXPECT_EQ(result.outcome, KmzExportResult::Outcome::Failed);
-        EXPECT_EQ(result.error, "Cannot create file \"" + archive_.string() + "\". The photo \"" +
-                                    gone.string() + "\" can no longer be packed: " + change.reason);
+        KmzPhotoPlan plan("Corvane.kml");
+        const auto chosen = plan.add(store_.viewFix(1), "gone.jpg");
+        ASSERT_TRUE(chosen);
+        change.change();
+        {
+            SafeReplace file(archive_);
+            KmzArchiveWriter writer(file, {}, cancel_);
+            writer.pack(plan.photos()[*chosen]);
+            Deflater document(1);
+            document.finish();
+            try {
+                writer.finish("Corvane.kml", document);
+                ADD_FAILURE() << "a changed photo was packed";
+            } catch (const KmzPhotoError& error) {
+                EXPECT_EQ(std::string(error.what()),
+                          "The photo \"" + gone.string() +
+                              "\" can no longer be packed: " + change.reason);
+            }
+        }
         EXPECT_EQ(readFileBytes(archive_), "old archive");
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_ / "out"),
                                 std::filesystem::directory_iterator()),

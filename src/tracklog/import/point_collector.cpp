@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cassert>
-#include <condition_variable>
-#include <deque>
 #include <limits>
-#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "import_error.h"
+#include "tracklog/closable_queue.h"
 #include "tracklog/geo_distance.h"
 #include "tracklog/value_text.h"
 
@@ -139,25 +138,19 @@ public:
     AsideThread(int hourOffset, std::size_t expectedPoints)
         : maker_(hourOffset, expectedPoints), thread_([this] { run(); }) {}
     ~AsideThread() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
+        if (thread_.joinable()) {
+            stretches_.abandon();
+            thread_.join();
         }
-        changed_.notify_all();
-        thread_.join();
     }
+    AsideThread(const AsideThread&) = delete;
+    AsideThread& operator=(const AsideThread&) = delete;
 
-    void hand(Chunk records, std::size_t count) {
-        {
-            std::lock_guard lock(mutex_);
-            pending_.push_back({std::move(records), count});
-        }
-        changed_.notify_all();
-    }
+    void hand(Chunk records, std::size_t count) { stretches_.push({std::move(records), count}); }
     // Waits until every record handed over is a fix, and moves the fixes into log.
     void finish(ImportedLog& log) {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return pending_.empty() && !busy_; });
+        stretches_.close();
+        thread_.join();
         maker_.finish(log);
     }
 
@@ -168,30 +161,13 @@ private:
     };
 
     void run() {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            changed_.wait(lock, [&] { return stopping_ || !pending_.empty(); });
-            if (stopping_) {
-                return;
-            }
-            Stretch stretch = std::move(pending_.front());
-            pending_.pop_front();
-            busy_ = true;
-            lock.unlock();
-            maker_.make(stretch.records.get(), stretch.count);
-            stretch.records.reset();
-            lock.lock();
-            busy_ = false;
-            changed_.notify_all();
+        while (std::optional<Stretch> stretch = stretches_.pop()) {
+            maker_.make(stretch->records.get(), stretch->count);
         }
     }
 
     FixMaker maker_;  // the thread's alone until finish
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<Stretch> pending_;
-    bool busy_ = false;
-    bool stopping_ = false;
+    ClosableQueue<Stretch> stretches_;
     std::thread thread_;
 };
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "export/kmz_deflater.h"
 #include "export/kmz_photo_file.h"
@@ -23,14 +23,32 @@ struct KmzPhotoError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Writes the ZIP archive of a KMZ into file: the deflated KML document first under kmlName, then
-// the photos in their order, stored (JPEG data does not shrink), each under its archive name at
-// the root. Each photo is opened again with every check that chose it; a photo chosen by its
+// Writes the ZIP archive of a KMZ into file while its document is still being built: each photo
+// is packed as soon as the document names it, on a thread of its own, stored (JPEG data does not
+// shrink) under its archive name at the root, and the deflated document goes in after the last
+// photo, once it is whole. The central directory lists the document first, where viewers look
+// for it. Each photo is opened again with every check that chose it; a photo chosen by its
 // preview has the preview taken again, which must still be a JPEG. The caller commits file.
-// Throws FileWriteError naming the archive, KmzPhotoError, or KmzCancelled when cancel is set
-// before the last photo.
-void writeKmzArchive(SafeReplace& file, const std::string& kmlName, const Deflater& kml,
-                     const std::vector<KmzPhoto>& photos, const KmzPhotoPreview& preview,
+class KmzArchiveWriter {
+public:
+    KmzArchiveWriter(SafeReplace& file, const KmzPhotoPreview& preview,
                      const std::atomic<bool>& cancel);
+    // Stops after the photo being packed, when finish was not called or threw.
+    ~KmzArchiveWriter();
+    KmzArchiveWriter(const KmzArchiveWriter&) = delete;
+    KmzArchiveWriter& operator=(const KmzArchiveWriter&) = delete;
+
+    // Packs photo after those handed over before.
+    void pack(KmzPhoto photo);
+    // Waits until every photo is packed, then writes the document under kmlName and the central
+    // directory. Throws FileWriteError naming the archive, KmzPhotoError, or KmzCancelled when
+    // cancel was set before the last photo.
+    void finish(const std::string& kmlName, const Deflater& kml);
+
+private:
+    class Packer;
+    std::unique_ptr<Packer> packer_;
+    SafeReplace& file_;
+};
 
 }  // namespace corvane

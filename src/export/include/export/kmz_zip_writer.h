@@ -30,6 +30,7 @@ class ZipWriter {
 public:
     explicit ZipWriter(int fd) : fd_(fd) {}
 
+    std::size_t entryCount() const { return entries_.size(); }
     // Writes the entry's local header and returns the offset its storedSize bytes of data go to.
     std::uint64_t addEntry(const ZipEntry& entry);
     // Writes the entry's local header and its data, held in memory.
@@ -40,8 +41,10 @@ public:
     // Writes bytes at offset, retrying short writes. Another thread may write the data of an
     // entry already added this way while this one goes on adding entries.
     void write(std::uint64_t offset, std::string_view bytes) const;
-    // Writes the central directory after the last entry's data.
-    void finish();
+    // Writes the central directory after the last entry's data, listing the entry added
+    // listedFirst-th (counted from 0) first and the others in the order they were added: an
+    // entry may be written after others yet be the one readers find first.
+    void finish(std::size_t listedFirst = 0);
 
 private:
     struct Written {
