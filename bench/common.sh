@@ -27,18 +27,30 @@ open_data_folder() {
     trap 'rm -rf "$data"' EXIT
 }
 
+# settle_memory: syncs the disk and waits SETTLE seconds (default 5), so that runs compared side
+# by side start alike. On a virtual machine whose balloon hands freed memory back to the host,
+# writing page cache into memory freed a moment ago costs a third of writing into memory the host
+# has taken back (measured: 800 MB of photos copied with 0.37 s of system time right after the
+# old copies were removed, 1.2-1.3 s five seconds later). A run that writes at once after a copy
+# would pay the cheap case and one that first loads a large log the dear one.
+settle_memory() {
+    sync
+    sleep "${SETTLE:-5}"
+}
+
 # run_timed OUT_FILE COMMAND...: runs COMMAND with its output discarded and appends
-# "WALL CPU" (seconds; CPU is user plus system time of the command and its children) to OUT_FILE.
+# "WALL CPU USER" (seconds; CPU is user plus system time of the command and its children, USER
+# the user time alone) to OUT_FILE.
 run_timed() {
     local out=$1 figures
     shift
     figures=$(mktemp)
     /usr/bin/time -f "%e %U %S" -o "$figures" "$@" >/dev/null
-    awk '{ printf "%.2f %.2f\n", $1, $2 + $3 }' "$figures" >> "$out"
+    awk '{ printf "%.2f %.2f %.2f\n", $1, $2 + $3, $2 }' "$figures" >> "$out"
     rm -f "$figures"
 }
 
-# median FILE COLUMN: the median of a column of numbers (1 wall, 2 CPU).
+# median FILE COLUMN: the median of a column of numbers (1 wall, 2 CPU, 3 user time).
 median() {
     awk -v column="$2" '{ print $column }' "$1" | sort -g |
         awk '{ value[NR] = $1 } END { print (NR % 2) ? value[(NR + 1) / 2] : (value[NR / 2] + value[NR / 2 + 1]) / 2 }'

@@ -33,16 +33,22 @@ for ((run = 1; run <= runs; run++)); do
 done
 
 echo "seconds, median of $runs runs; photo work = CPU with the photos - CPU with the empty folder"
-printf '%-9s %-6s %9s %12s %9s %12s %11s\n' corvane log wall cpu_photos wall_empty cpu_empty \
-    photo_work
+# The system time of writing the photos' page cache varies threefold with the virtual machine's
+# memory (see settle_memory), whatever the log: the photo work in user time is printed beside.
+printf '%-9s %-6s %9s %12s %9s %12s %11s %11s\n' corvane log wall cpu_photos wall_empty cpu_empty \
+    photo_work user_work
 for side in "${sides[@]}"; do
-    declare -A work=()
+    declare -A work=() user_work=()
     for log in small large; do
         runs_with="$data/$side.$log.photos" runs_without="$data/$side.$log.empty"
         cpu_with=$(median "$runs_with" 2) cpu_without=$(median "$runs_without" 2)
         work[$log]=$(awk -v a="$cpu_with" -v b="$cpu_without" 'BEGIN { printf "%.2f", a - b }')
-        printf '%-9s %-6s %9s %12s %9s %12s %11s\n' "$side" "$log" "$(median "$runs_with" 1)" \
-            "$cpu_with" "$(median "$runs_without" 1)" "$cpu_without" "${work[$log]}"
+        user_work[$log]=$(awk -v a="$(median "$runs_with" 3)" -v b="$(median "$runs_without" 3)" \
+            'BEGIN { printf "%.2f", a - b }')
+        printf '%-9s %-6s %9s %12s %9s %12s %11s %11s\n' "$side" "$log" "$(median "$runs_with" 1)" \
+            "$cpu_with" "$(median "$runs_without" 1)" "$cpu_without" "${work[$log]}" \
+            "${user_work[$log]}"
     done
-    echo "$side: photo work on the large log / on the small log = $(ratio "${work[large]}" "${work[small]}")x (goal: at most 1.3x)"
+    echo "$side: photo work on the large log / on the small log = $(ratio "${work[large]}" "${work[small]}")x," \
+        "in user time $(ratio "${user_work[large]}" "${user_work[small]}")x (goal: at most 1.3x)"
 done

@@ -6,18 +6,13 @@
 # start (the same run over an empty folder taken away). Prints the medians, wall and CPU seconds,
 # and the window's time over the batch tool's. The data is made in a temporary folder and removed
 # afterwards.
-# Both runs start SETTLE seconds after the disk was synced. On a virtual machine whose balloon
-# hands freed memory back to the host, writing into page cache made of memory freed a moment ago
-# costs a third of writing into memory the host has taken back (measured: 800 MB of photos
-# copied 0.37 s of system time right after the old copies were removed, 1.2-1.3 s five seconds
-# later). The window's run starts seconds after the copy (start, thumbnails, an idle process),
-# so the batch tool's waits as long.
+# Both runs start SETTLE seconds after the disk was synced (see settle_memory): the window's
+# run starts seconds after the copy anyway (start, thumbnails, an idle process).
 # usage: [RUNS=5] [FIXES=20000] [PHOTOS=200] [SETTLE=5] bench/window_mapping.sh BUILD_DIR
 set -euo pipefail
 runs=${RUNS:-5}
 fixes=${FIXES:-20000}
 photos=${PHOTOS:-200}
-settle=${SETTLE:-5}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/common.sh"
 take_builds "usage: [RUNS=5] [FIXES=20000] [PHOTOS=200] [SETTLE=5] bench/window_mapping.sh BUILD_DIR" "$@"
@@ -31,16 +26,16 @@ mkdir -p "$data/empty" "$data/window"
 cp "$data/log.nav" "$data/window/gps_log.nav"
 
 for ((run = 1; run <= runs; run++)); do
-    rm -rf "$data/work" && cp -r "$data/photos" "$data/work" && sync && sleep "$settle"
+    rm -rf "$data/work" && cp -r "$data/photos" "$data/work" && settle_memory
     run_timed "$data/cli.photos" "${cli[ours]}" geotag "$data/log.nav" "$data/work"
     run_timed "$data/cli.empty" "${cli[ours]}" geotag "$data/log.nav" "$data/empty"
-    rm -rf "$data/work" && cp -r "$data/photos" "$data/work" && sync && sleep "$settle"
+    rm -rf "$data/work" && cp -r "$data/photos" "$data/work" && settle_memory
     QT_QPA_PLATFORM=offscreen "$timing" "$data/window" "$data/work" "$data/work" 2>/dev/null |
         awk '/^mapping run/ { printf "%.2f %.2f\n", $3 / 1000, $6 / 1000 }' >> "$data/window.run"
 done
 
 paste "$data/cli.photos" "$data/cli.empty" |
-    awk '{ printf "%.2f %.2f\n", $1 - $3, $2 - $4 }' > "$data/cli.work"
+    awk '{ printf "%.2f %.2f\n", $1 - $4, $2 - $5 }' > "$data/cli.work"
 echo "seconds, median of $runs runs"
 printf '%-34s %6s %6s\n' run wall cpu
 for side in window.run cli.photos cli.work; do
