@@ -122,12 +122,15 @@ public:
     void hand(KmzPhoto photo) { photos_.push(std::move(photo)); }
 
     // Waits until every photo handed over is packed; the archive is the caller's from then on.
-    // Throws what packing threw.
+    // Throws what packing threw, or KmzCancelled for a cancel that came after the last photo.
     ZipWriter& packed() {
         photos_.close();
         thread_.join();
         if (failure_) {
             std::rethrow_exception(failure_);
+        }
+        if (cancel_.load()) {
+            throw KmzCancelled();
         }
         return zip_;
     }

@@ -42,7 +42,7 @@ public:
     void pack(KmzPhoto photo);
     // Waits until every photo is packed, then writes the document under kmlName and the central
     // directory. Throws FileWriteError naming the archive, KmzPhotoError, or KmzCancelled when
-    // cancel was set before the last photo.
+    // cancel was set before the document is written.
     void finish(const std::string& kmlName, const Deflater& kml);
 
 private:
