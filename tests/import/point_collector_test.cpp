@@ -118,6 +118,23 @@ TEST(PointCollectorTest, KeepsLargeLogsInOrder) {
     EXPECT_EQ(test::timeText(log.fixes[kCount - 1]), "2009/01/01 00:00:00");
 }
 
+TEST(PointCollectorTest, ThePointAfterAStretchWithEverySpeedGivenTakesItsOwnFromTheLastOne) {
+    PointCollector points;
+    constexpr int kGiven = 70000;  // more than a chunk of records: one needs no speed worked out
+    for (int i = 0; i <= kGiven; ++i) {
+        FoundPoint point = pointAt(45 + i * 1e-5, 7, i);
+        if (i < kGiven) {
+            point.speedKmh = 20;
+        }
+        points.addTrackPoint(point);
+    }
+    const ImportedLog log = finished(points);
+    ASSERT_EQ(log.fixes.size(), static_cast<std::size_t>(kGiven + 1));
+    EXPECT_EQ(log.fixes[kGiven - 1].speed, 20);
+    EXPECT_DOUBLE_EQ(log.fixes[kGiven].speed,
+                     test::kmhBetween(45 + (kGiven - 1) * 1e-5, 7, 45 + kGiven * 1e-5, 7, 1));
+}
+
 // Fills a collector with several chunks of points: journeys that end within and across chunks,
 // landmarks between track points, points without time or with a speed of their own.
 void addMixedPoints(PointCollector& points) {

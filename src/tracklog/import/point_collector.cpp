@@ -58,7 +58,9 @@ private:
     void fillSpeeds(Record* records, std::size_t count) {
         if (std::none_of(records, records + count, needsSpeed)) {
             for (const Record* record = records; record != records + count; ++record) {
-                previous_ = record->journey != 0 ? *record : previous_;
+                if (record->journey != 0) {
+                    previous_ = *record;
+                }
             }
             return;
         }
