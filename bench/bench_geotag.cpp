@@ -6,12 +6,17 @@
 // photos and the track are made once with the generators of tools/ and kept in CORVANE_BENCH_DIR
 // (default /tmp/corvane-bench-geotag). The photo clocks run on the log's clock (TZ_OFFSET_HOURS=0),
 // since capture-time matching applies no correction; the peers are told the same zero offset.
+//
+// BM_PhotoWorkOnLogOf maps the same photos onto a log of 20,000 and of 5,000,000 fixes loaded
+// beforehand: the photo work of a run without the load, whose CPU time should not grow with the
+// log. Its logs are made once into the same folder.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -124,6 +129,37 @@ void BM_CorvaneMapping(benchmark::State& state) {
     reportThroughput(state, photoCount);
 }
 
+// A log of this many fixes over the same hours as the photos, made once.
+fs::path logOf(std::int64_t fixes) {
+    const BenchData& data = benchData();
+    const fs::path log = data.folder / ("log" + std::to_string(fixes) + ".nav");
+    if (!fs::exists(log)) {
+        run("python3 " + quoted(fs::path(CORVANE_TOOLS_DIR) / "gen_log.py") + " " +
+            std::to_string(fixes) + " " + quoted(log));
+    }
+    return log;
+}
+
+// The photo work alone: the log is loaded once, and its mappings are cleared between runs
+// outside the timing.
+void BM_PhotoWorkOnLogOf(benchmark::State& state) {
+    const fs::path log = logOf(state.range(0));
+    corvane::LogStore store;
+    store.load(log);
+    std::size_t photoCount = 0;
+    for (auto _ : state) {
+        const std::vector<fs::path> photos = freshPhotos(state, benchData());
+        state.PauseTiming();
+        corvane::deleteAllMapping(store);
+        state.ResumeTiming();
+        const std::atomic<bool> active{true};
+        benchmark::DoNotOptimize(corvane::mapPhotos(store, photos, active, nullptr));
+        photoCount = photos.size();
+    }
+    state.counters["fixes"] = static_cast<double>(store.recordCount());
+    reportThroughput(state, photoCount);
+}
+
 // Reading and writing every photo once, into new files beside them.
 void BM_CopyPhotos(benchmark::State& state) {
     std::size_t photoCount = 0;
@@ -173,6 +209,13 @@ void BM_Gpscorrelate(benchmark::State& state) {
 }
 
 BENCHMARK(BM_CopyPhotos)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_PhotoWorkOnLogOf)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Arg(20000)
+    ->Arg(5000000)
+    ->Iterations(5);
 BENCHMARK(BM_CorvaneMapping)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_ExiftoolGeotag)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Gpscorrelate)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
