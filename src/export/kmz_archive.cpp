@@ -15,6 +15,7 @@
 
 #include "export/kmz_block_relay.h"
 #include "export/kmz_crc32.h"
+#include "export/kmz_photo_file.h"
 #include "export/kmz_zip_writer.h"
 #include "tracklog/closable_queue.h"
 
@@ -121,9 +122,10 @@ public:
 
     void hand(KmzPhoto photo) { photos_.push(std::move(photo)); }
 
-    // Waits until every photo handed over is packed; the archive is the caller's from then on.
-    // Throws what packing threw, or KmzCancelled for a cancel that came after the last photo.
-    ZipWriter& packed() {
+    // Waits until every photo handed over is packed, then writes the document and the central
+    // directory. Throws what packing threw, or KmzCancelled for a cancel that came after the last
+    // photo.
+    void finish(const std::string& kmlName, const Deflater& kml) {
         photos_.close();
         thread_.join();
         if (failure_) {
@@ -132,7 +134,15 @@ public:
         if (cancel_.load()) {
             throw KmzCancelled();
         }
-        return zip_;
+        try {
+            const std::size_t document = zip_.entryCount();
+            zip_.addEntry({kmlName, ZipEntry::Method::Deflated, kml.level(), kml.crc32(),
+                           kml.size(), kml.deflated().size(), std::time(nullptr)},
+                          kml.deflated());
+            zip_.finish(document);
+        } catch (const std::system_error& error) {
+            throw writeError(error);
+        }
     }
 
 private:
@@ -157,17 +167,21 @@ private:
             }
             relay.wait();
         } catch (const std::system_error& error) {
-            failure_ =
-                std::make_exception_ptr(FileWriteError(file_.target(), error.code().value()));
+            failure_ = std::make_exception_ptr(writeError(error));
         } catch (...) {
             failure_ = std::current_exception();
         }
     }
 
+    // A failed write, named as every failed write of a user's file is.
+    FileWriteError writeError(const std::system_error& error) const {
+        return FileWriteError(file_.target(), error.code().value());
+    }
+
     SafeReplace& file_;
     const KmzPhotoPreview& preview_;
     const std::atomic<bool>& cancel_;
-    ZipWriter zip_;  // the thread's alone until packed() returns
+    ZipWriter zip_;  // the thread's alone until finish() has joined it
     std::exception_ptr failure_;
     ClosableQueue<KmzPhoto> photos_;
     std::thread thread_;
@@ -175,7 +189,7 @@ private:
 
 KmzArchiveWriter::KmzArchiveWriter(SafeReplace& file, const KmzPhotoPreview& preview,
                                    const std::atomic<bool>& cancel)
-    : packer_(std::make_unique<Packer>(file, preview, cancel)), file_(file) {}
+    : packer_(std::make_unique<Packer>(file, preview, cancel)) {}
 
 KmzArchiveWriter::~KmzArchiveWriter() = default;
 
@@ -184,16 +198,7 @@ void KmzArchiveWriter::pack(KmzPhoto photo) {
 }
 
 void KmzArchiveWriter::finish(const std::string& kmlName, const Deflater& kml) {
-    ZipWriter& zip = packer_->packed();
-    try {
-        const std::size_t document = zip.entryCount();
-        zip.addEntry({kmlName, ZipEntry::Method::Deflated, kml.level(), kml.crc32(), kml.size(),
-                      kml.deflated().size(), std::time(nullptr)},
-                     kml.deflated());
-        zip.finish(document);
-    } catch (const std::system_error& error) {
-        throw FileWriteError(file_.target(), error.code().value());
-    }
+    packer_->finish(kmlName, kml);
 }
 
 }  // namespace corvane

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "export/kmz_deflater.h"
-#include "export/kmz_photo_file.h"
 #include "export/kmz_photo_plan.h"
 #include "fileio/safe_replace.h"
 
@@ -48,7 +47,6 @@ public:
 private:
     class Packer;
     std::unique_ptr<Packer> packer_;
-    SafeReplace& file_;
 };
 
 }  // namespace corvane
